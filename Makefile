@@ -1,0 +1,16 @@
+.PHONY: tour test bench
+JOBS ?= $(shell nproc)
+
+build/Makefile:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLW_TESTS=OFF
+
+tour: build/Makefile
+	cmake --build build -j $(JOBS) --target lwhost externals
+	build/lwhost examples/tour.lw
+
+build-asan/Makefile:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLW_SANITIZE=ON -DLW_BENCH=OFF
+
+test: build-asan/Makefile
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,189 @@
+// The shape shared by the element-wise operators: an input (int, float or
+// list) at the left inlet combined member by member with a stored list.
+// Each operator supplies only its texts, constants and `combine`.
+#pragma once
+
+#include "lw.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace ew {
+
+// Where the input member came from; a few operators convert differently.
+enum class From { List, Int, Float };
+
+struct t_ew {
+    t_object ob;
+    void* proxy;
+    t_atom_long inletnum;
+    lw::ListCore core;
+    void* outlet;
+};
+
+// Defaults an operator may shadow.
+struct Plain {
+    static constexpr bool zeros_as_last = false; // last input: one 0 per list argument
+    static constexpr bool zero_tail = false;     // right-inlet list: later slots 0, not the fill
+    static t_atom arg_atom(const t_atom& a) { return a; }
+    static t_atom store_atom(const t_atom& a) { return a; }
+    static t_atom list_atom(const t_atom& a) { return a; }
+    static t_atom clear_value() { return lw::along(0); }
+};
+
+// --- defined 32-bit integer arithmetic -----------------------------------
+
+inline t_atom_long wrap(int64_t v) { return (t_atom_long)(uint32_t)(uint64_t)v; }
+inline t_atom_long idiv(t_atom_long a, t_atom_long b) { return wrap((int64_t)a / b); }
+inline t_atom_long imod(t_atom_long a, t_atom_long b) { return b == -1 ? 0 : a % b; }
+inline t_atom_long saturate(double d)
+{
+    if (!(d == d))
+        return 0;
+    if (d >= 2147483647.0)
+        return INT32_MAX;
+    if (d <= -2147483648.0)
+        return INT32_MIN;
+    return (t_atom_long)d;
+}
+inline bool iszero(const t_atom& a)
+{
+    return (a.a_type == A_LONG && a.a_w.w_long == 0) || (a.a_type == A_FLOAT && a.a_w.w_float == 0.0f);
+}
+inline bool bothint(const t_atom& x, const t_atom& s) { return x.a_type == A_LONG && s.a_type == A_LONG; }
+
+template <class Op>
+struct Object {
+    static inline t_class* cls = nullptr;
+
+    static void store_all(t_ew* x, const t_atom& a) { lw::buffer_setall(x->core.stored, x->core.maxlistsize, Op::store_atom(a)); }
+
+    static void store_list(t_ew* x, long argc, const t_atom* argv)
+    {
+        lw::ListCore& c = x->core;
+        t_atom_long k = argc < c.maxlistsize ? (t_atom_long)argc : c.maxlistsize;
+        t_atom tail = Op::zero_tail ? lw::along(0) : Op::fill();
+        for (t_atom_long i = 0; i < k; i++)
+            c.stored.atoms[i] = Op::list_atom(argv[i]);
+        for (t_atom_long i = k; i < c.maxlistsize; i++)
+            c.stored.atoms[i] = tail;
+        c.stored.count = k;
+    }
+
+    // One input atom against every stored member (left-inlet int or float).
+    static void scalar(t_ew* x, const t_atom& in, From from)
+    {
+        lw::ListCore& c = x->core;
+        t_atom* out = c.out.atoms;
+        const t_atom* st = c.stored.atoms;
+        t_atom_long n = c.stored.count;
+        for (t_atom_long j = 0; j < n; j++)
+            out[j] = Op::combine(in, st[j], from);
+        c.out.count = n;
+        lw::core_remember(c, 1, &in);
+        lw::out_numeric(x->outlet, n, out);
+    }
+
+    static void in_int(t_ew* x, t_atom_long n)
+    {
+        if (lw::inlet(x))
+            store_all(x, lw::along(n));
+        else
+            scalar(x, lw::along(n), From::Int);
+    }
+
+    static void in_float(t_ew* x, double f)
+    {
+        if (lw::inlet(x))
+            store_all(x, lw::afloat(f));
+        else
+            scalar(x, lw::afloat(f), From::Float);
+    }
+
+    static void in_list(t_ew* x, t_symbol*, long argc, t_atom* argv)
+    {
+        if (lw::inlet(x)) {
+            store_list(x, argc, argv);
+            return;
+        }
+        lw::ListCore& c = x->core;
+        t_atom_long k = argc < c.maxlistsize ? (t_atom_long)argc : c.maxlistsize;
+        t_atom* out = c.out.atoms;
+        t_atom* last = c.last.atoms;
+        const t_atom* st = c.stored.atoms;
+        for (t_atom_long i = 0; i < k; i++) {
+            last[i] = argv[i];
+            out[i] = Op::combine(argv[i], st[i], From::List);
+        }
+        c.out.count = k;
+        c.last.count = k;
+        lw::out_numeric(x->outlet, k, out);
+    }
+
+    static void bang(t_ew* x) { lw::repeat_last(x, x->core.last, in_int, in_float, in_list); }
+
+    static void clear(t_ew* x) { lw::core_clear(x->core, Op::fill(), Op::clear_value()); }
+
+    static t_max_err set_size(t_ew* x, void*, long argc, t_atom* argv)
+    {
+        t_atom_long n;
+        if (lw::setter_size(argc, argv, &n))
+            lw::core_resize(x->core, n, Op::fill());
+        return MAX_ERR_NONE;
+    }
+
+    static void assist(t_ew*, void*, long kind, long index, char* s)
+    {
+        lw::assist_common(kind, index, s, Op::in0, "store this", Op::out0);
+    }
+
+    static void* make(t_symbol*, long argc, t_atom* argv)
+    {
+        t_ew* x = (t_ew*)object_alloc(cls);
+        if (!x)
+            return nullptr;
+        x->proxy = proxy_new(x, 1, &x->inletnum);
+        x->outlet = outlet_new(x, nullptr);
+        lw::Args a = lw::scan_args(argc, argv);
+        lw::core_new(x->core, a.size, Op::fill());
+        lw::ListCore& c = x->core;
+        if (a.argc == 1)
+            store_all(x, Op::arg_atom(a.argv[0]));
+        else if (a.argc > 1) {
+            t_atom_long k = a.argc < c.maxlistsize ? (t_atom_long)a.argc : c.maxlistsize;
+            for (t_atom_long i = 0; i < k; i++)
+                c.stored.atoms[i] = Op::arg_atom(a.argv[i]);
+            c.stored.count = k;
+        } else
+            store_all(x, Op::fill());
+        if (Op::zeros_as_last) {
+            t_atom_long k = a.argc < c.maxlistsize ? (t_atom_long)a.argc : c.maxlistsize;
+            for (t_atom_long i = 0; i < k; i++)
+                c.last.atoms[i] = lw::along(0);
+            c.last.count = k;
+        }
+        return x;
+    }
+
+    static void destroy(t_ew* x)
+    {
+        lw::core_free(x->core);
+        freeobject((t_object*)x->proxy);
+    }
+
+    static int setup()
+    {
+        t_class* c = lw::class_begin(Op::name, (method)make, (method)destroy, sizeof(t_ew));
+        class_addmethod(c, (method)in_int, "int", A_LONG, 0);
+        class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
+        class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+        class_addmethod(c, (method)bang, "bang", 0);
+        class_addmethod(c, (method)clear, "clear", 0);
+        lw::add_assist(c, (method)assist);
+        lw::add_sizeattr(c, calcoffset(t_ew, core.maxlistsize), (method)set_size);
+        lw::class_finish(c, &cls);
+        return 0;
+    }
+};
+
+} // namespace ew

@@ -1,0 +1,25 @@
+// qmodulo: integer remainder of the input by the stored list. Its stored and
+// result lists hold integers only.
+#include "../elementwise.h"
+
+struct Modulo : ew::Plain {
+    static constexpr const char* name = "qmodulo";
+    static constexpr const char* in0 = "Divide by stored list";
+    static constexpr const char* out0 = "Remainders of L/R";
+    static constexpr bool zero_tail = true;
+    static t_atom fill() { return lw::along(1); }
+    static t_atom arg_atom(const t_atom& a) { return lw::along(a.a_type == A_SYM ? 1 : atom_getlong(&a)); }
+    static t_atom store_atom(const t_atom& a) { return lw::along(atom_getlong(&a)); }
+    static t_atom list_atom(const t_atom& a) { return lw::along(atom_getlong(&a)); }
+    static t_atom combine(const t_atom& x, const t_atom& s, ew::From)
+    {
+        t_atom_long d = atom_getlong(&s);
+        if (d == 0) {
+            object_post(nullptr, "Qmodulo: divide by 0");
+            return lw::along(0);
+        }
+        return lw::along(ew::imod(atom_getlong(&x), d));
+    }
+};
+
+LW_EXT_MAIN { return ew::Object<Modulo>::setup(); }

@@ -1,0 +1,24 @@
+// qratio: the stored list divided by the input, member by member.
+#include "../elementwise.h"
+
+struct Ratio : ew::Plain {
+    static constexpr const char* name = "qratio";
+    static constexpr const char* in0 = "Divide by stored list";
+    static constexpr const char* out0 = "Stored data divided by input";
+    static t_atom fill() { return lw::along(1); }
+    static t_atom clear_value() { return lw::along(1); }
+    static t_atom combine(const t_atom& x, const t_atom& s, ew::From)
+    {
+        if (ew::iszero(x)) {
+            object_post(nullptr, "Qratio: divide by zero");
+            return s;
+        }
+        if (!lw::isnum(x) || !lw::isnum(s))
+            return x;
+        if (ew::bothint(x, s))
+            return lw::along(ew::idiv(s.a_w.w_long, x.a_w.w_long));
+        return lw::afloat(atom_getfloat(&s) / atom_getfloat(&x));
+    }
+};
+
+LW_EXT_MAIN { return ew::Object<Ratio>::setup(); }

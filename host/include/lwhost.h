@@ -1,0 +1,72 @@
+// The embedding side of the stand-in host: what lwhost, the tests and the
+// benchmark use to load classes, make boxes, pass messages and run time.
+// Externals never include this.
+#pragma once
+
+#include "maxapi.h"
+
+#include <cstdint>
+
+// What the host reports back to whoever embeds it.
+enum lw_event { LW_POST, LW_ALERT, LW_ERROR };
+typedef void (*lw_text_fn)(lw_event kind, const char* text);
+// Called for every message an observed outlet sends, before delivery.
+typedef void (*lw_outlet_fn)(t_object* owner, long outlet, t_symbol* sel, long argc, const t_atom* argv);
+
+LW_API void lw_set_text_handler(lw_text_fn fn);
+LW_API void lw_set_outlet_handler(lw_outlet_fn fn);
+// Outlets created after this call are observed (on) or not (off).
+LW_API void lw_observe_new_outlets(bool on);
+
+// Loading: folders holding external libraries; init folders with mappings.
+LW_API void lw_add_search_path(const char* dir);
+// Creates an instance of CLASS with creation arguments. On failure returns
+// null and sets *why to "No such object" or "could not create".
+LW_API t_object* lw_box_new(const char* classname, long argc, t_atom* argv, const char** why);
+LW_API void lw_box_free(t_object* x);
+LW_API void lw_box_setlabel(t_object* x, const char* label);
+LW_API const char* lw_box_label(t_object* x);
+LW_API long lw_box_inlets(t_object* x);
+LW_API long lw_box_outlets(t_object* x);
+LW_API const char* lw_box_classname(t_object* x);
+
+// Messages
+LW_API void lw_send(t_object* x, long inlet, t_symbol* sel, long argc, t_atom* argv);
+LW_API bool lw_connect(t_object* from, long outlet, t_object* to, long inlet);
+// Copies the assistance text; false when the class has none.
+LW_API bool lw_assist(t_object* x, long kind, long index, char* text, long size);
+// Reads an attribute's value into atoms; returns the count, -1 when unknown.
+LW_API long lw_attr_get(t_object* x, t_symbol* name, t_atom* out, long maxcount);
+
+// Logical time
+LW_API double lw_now(void);
+// Runs every clock due up to now + ms, in time order, then settles at now + ms.
+LW_API void lw_advance(double ms);
+// Runs queued deferred routines and queue elements until none are left.
+LW_API void lw_run_deferred(void);
+LW_API bool lw_in_advance(void);
+
+// Memory counters (sysmem calls)
+struct lw_memstats {
+    uint64_t allocations; // new blocks and resizes
+    uint64_t frees;
+    int64_t live;         // blocks currently held
+};
+LW_API lw_memstats lw_memory(void);
+
+// Files and dialogs
+// The folder defvolume() names; null goes back to the working folder. False
+// when DIR is not a folder.
+LW_API bool lw_set_volume(const char* dir);
+// Folders locatefile_extended searches after the default volume, in order.
+LW_API void lw_set_script_folder(const char* dir);
+LW_API void lw_add_file_path(const char* dir);
+// Queues the answer of the next dialog: a file name relative to the default
+// volume (or absolute), or null for a cancel. False when FILE names no file.
+LW_API bool lw_queue_dialog_answer(const char* file);
+// Told "open" or "save NAME" (the proposed name) whenever a dialog opens; with
+// no answer queued the dialog is cancelled.
+typedef void (*lw_dialog_fn)(const char* text);
+LW_API void lw_set_dialog_handler(lw_dialog_fn fn);
+// Forgets the volume, the folders searched and the queued answers.
+LW_API void lw_files_reset(void);

@@ -1,0 +1,464 @@
+#include "script.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <unordered_map>
+
+namespace lwscript {
+
+std::string format_float(float f)
+{
+    if (std::isnan(f))
+        return "nan";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    std::string s(buf, r.ptr);
+    if (std::isinf(f))
+        return s;
+    if (s.find_first_of(".e") == std::string::npos)
+        s += ".0";
+    return s;
+}
+
+std::string format_time(double ms)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, ms);
+    return std::string(buf, r.ptr);
+}
+
+namespace {
+
+bool all_digits(const char* b, const char* e)
+{
+    if (b == e)
+        return false;
+    for (const char* p = b; p != e; p++)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+
+// [sign] digits [. digits] [exponent], or [sign] . digits [exponent]
+bool is_number(const std::string& s, bool* whole)
+{
+    const char* p = s.c_str();
+    const char* end = p + s.size();
+    if (p != end && (*p == '-' || *p == '+'))
+        p++;
+    const char* d0 = p;
+    while (p != end && *p >= '0' && *p <= '9')
+        p++;
+    bool intdigits = p != d0;
+    bool frac = false, fracdigits = false;
+    if (p != end && *p == '.') {
+        frac = true;
+        p++;
+        const char* f0 = p;
+        while (p != end && *p >= '0' && *p <= '9')
+            p++;
+        fracdigits = p != f0;
+    }
+    if (!intdigits && !fracdigits)
+        return false;
+    bool exp = false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        exp = true;
+        p++;
+        if (p != end && (*p == '-' || *p == '+'))
+            p++;
+        if (!all_digits(p, end))
+            return false;
+        p = end;
+    }
+    if (p != end)
+        return false;
+    *whole = !frac && !exp;
+    return true;
+}
+
+} // namespace
+
+std::string format_symbol(const char* s)
+{
+    std::string t = s;
+    bool whole;
+    bool quote = t.empty() || is_number(t, &whole);
+    for (char c : t)
+        if (c == '"' || c == '\\' || std::isspace((unsigned char)c))
+            quote = true;
+    if (!quote)
+        return t;
+    std::string q = "\"";
+    for (char c : t) {
+        if (c == '"' || c == '\\')
+            q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
+static void append_atom(std::string& out, const t_atom& a)
+{
+    switch (a.a_type) {
+    case A_LONG:
+        out += std::to_string(a.a_w.w_long);
+        break;
+    case A_FLOAT:
+        out += format_float(a.a_w.w_float);
+        break;
+    case A_SYM:
+        out += format_symbol(atom_getsym(&a)->s_name);
+        break;
+    default:
+        out += "?";
+    }
+}
+
+std::string format_message(t_symbol* sel, long argc, const t_atom* argv)
+{
+    std::string out = format_symbol(sel->s_name);
+    for (long i = 0; i < argc; i++) {
+        out += ' ';
+        append_atom(out, argv[i]);
+    }
+    return out;
+}
+
+bool tokenize(const std::string& line, std::vector<Token>& out, std::string* error)
+{
+    out.clear();
+    size_t i = 0, n = line.size();
+    while (i < n) {
+        while (i < n && std::isspace((unsigned char)line[i]))
+            i++;
+        if (i >= n)
+            break;
+        if (line[i] == '"') {
+            std::string t;
+            i++;
+            bool closed = false;
+            while (i < n) {
+                char c = line[i++];
+                if (c == '\\' && i < n)
+                    t += line[i++];
+                else if (c == '"') {
+                    closed = true;
+                    break;
+                } else
+                    t += c;
+            }
+            if (!closed) {
+                *error = "unterminated quoted symbol";
+                return false;
+            }
+            out.push_back({t, true});
+        } else {
+            size_t b = i;
+            while (i < n && !std::isspace((unsigned char)line[i]))
+                i++;
+            out.push_back({line.substr(b, i - b), false});
+        }
+    }
+    return true;
+}
+
+t_atom parse_atom(const Token& t)
+{
+    t_atom a;
+    bool whole;
+    if (!t.quoted && is_number(t.text, &whole)) {
+        if (whole) {
+            errno = 0;
+            long long v = std::strtoll(t.text.c_str(), nullptr, 10);
+            if (errno == 0 && v >= INT32_MIN && v <= INT32_MAX) {
+                atom_setlong(&a, (t_atom_long)v);
+                return a;
+            }
+        }
+        atom_setfloat(&a, std::strtof(t.text.c_str(), nullptr));
+        return a;
+    }
+    atom_setsym(&a, gensym(t.text.c_str()));
+    return a;
+}
+
+namespace {
+
+struct Session {
+    std::unordered_map<std::string, t_object*> boxes;
+    std::vector<std::string> order;
+    long line = 0;
+    bool failed = false;
+};
+
+Session* g_session = nullptr;
+
+void emit(const std::string& text)
+{
+    std::string out;
+    if (lw_in_advance()) {
+        out += '@';
+        out += format_time(lw_now());
+        out += ' ';
+    }
+    out += text;
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void on_text(lw_event kind, const char* text)
+{
+    const char* tag = kind == LW_POST ? "post: " : kind == LW_ALERT ? "alert: " : "error: ";
+    emit(std::string(tag) + text);
+}
+
+void on_outlet(t_object* owner, long outlet, t_symbol* sel, long argc, const t_atom* argv)
+{
+    emit(std::string(lw_box_label(owner)) + " " + std::to_string(outlet) + ": " + format_message(sel, argc, argv));
+}
+
+void mistake(Session& s, const std::string& what)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "script:%ld: %s\n", s.line, what.c_str());
+    std::fflush(stderr);
+    s.failed = true;
+}
+
+bool read_index(const Token& t, long* out)
+{
+    t_atom a = parse_atom(t);
+    if (a.a_type != A_LONG)
+        return false;
+    *out = a.a_w.w_long;
+    return true;
+}
+
+t_object* find_box(Session& s, const Token& t)
+{
+    auto it = s.boxes.find(t.text);
+    if (it == s.boxes.end()) {
+        mistake(s, "no box named " + t.text);
+        return nullptr;
+    }
+    return it->second;
+}
+
+std::vector<t_atom> atoms_of(const std::vector<Token>& w, size_t from)
+{
+    std::vector<t_atom> v;
+    for (size_t i = from; i < w.size(); i++)
+        v.push_back(parse_atom(w[i]));
+    return v;
+}
+
+void cmd_new(Session& s, const std::vector<Token>& w)
+{
+    if (w.size() < 3)
+        return mistake(s, "new needs a NAME and a CLASS");
+    if (s.boxes.count(w[1].text))
+        return mistake(s, "a box named " + w[1].text + " exists already");
+    std::vector<t_atom> args = atoms_of(w, 3);
+    const char* why = nullptr;
+    t_object* x = lw_box_new(w[2].text.c_str(), (long)args.size(), args.data(), &why);
+    if (!x) {
+        on_text(LW_ERROR, (w[2].text + ": " + (why ? why : "could not create")).c_str());
+        return;
+    }
+    lw_box_setlabel(x, w[1].text.c_str());
+    s.boxes[w[1].text] = x;
+    s.order.push_back(w[1].text);
+}
+
+void cmd_send(Session& s, const std::vector<Token>& w)
+{
+    if (w.size() < 4)
+        return mistake(s, "send needs a NAME, an INLET and a message");
+    t_object* x = find_box(s, w[1]);
+    if (!x)
+        return;
+    long inlet;
+    if (!read_index(w[2], &inlet))
+        return mistake(s, "inlet must be a number: " + w[2].text);
+    if (inlet < 0 || inlet >= lw_box_inlets(x))
+        return mistake(s, w[1].text + " has no inlet " + std::to_string(inlet));
+    std::vector<t_atom> args = atoms_of(w, 3);
+    t_symbol* sel;
+    t_atom* argv = args.data();
+    long argc = (long)args.size();
+    if (args[0].a_type == A_SYM && !w[3].quoted && w[3].text.empty()) {
+        sel = gensym("");
+    }
+    if (args[0].a_type == A_SYM) {
+        sel = atom_getsym(&args[0]);
+        argv++;
+        argc--;
+    } else if (argc == 1)
+        sel = gensym(args[0].a_type == A_LONG ? "int" : "float");
+    else
+        sel = gensym("list");
+    lw_send(x, inlet, sel, argc, argc ? argv : nullptr);
+}
+
+void cmd_connect(Session& s, const std::vector<Token>& w)
+{
+    if (w.size() < 5)
+        return mistake(s, "connect needs NAME OUTLET NAME INLET");
+    t_object* a = find_box(s, w[1]);
+    if (!a)
+        return;
+    t_object* b = find_box(s, w[3]);
+    if (!b)
+        return;
+    long o, i;
+    if (!read_index(w[2], &o) || o < 0 || o >= lw_box_outlets(a))
+        return mistake(s, w[1].text + " has no outlet " + w[2].text);
+    if (!read_index(w[4], &i) || i < 0 || i >= lw_box_inlets(b))
+        return mistake(s, w[3].text + " has no inlet " + w[4].text);
+    lw_connect(a, o, b, i);
+}
+
+void cmd_free(Session& s, const std::vector<Token>& w)
+{
+    if (w.size() < 2)
+        return mistake(s, "free needs a NAME");
+    t_object* x = find_box(s, w[1]);
+    if (!x)
+        return;
+    s.boxes.erase(w[1].text);
+    for (auto it = s.order.begin(); it != s.order.end(); ++it)
+        if (*it == w[1].text) {
+            s.order.erase(it);
+            break;
+        }
+    lw_box_free(x);
+}
+
+void cmd_advance(Session& s, const std::vector<Token>& w)
+{
+    if (w.size() < 2)
+        return mistake(s, "advance needs a time in ms");
+    t_atom a = parse_atom(w[1]);
+    if (a.a_type == A_SYM || atom_getfloat(&a) < 0)
+        return mistake(s, "advance needs a time of 0 ms or more: " + w[1].text);
+    double ms = a.a_type == A_LONG ? (double)a.a_w.w_long : std::strtod(w[1].text.c_str(), nullptr);
+    lw_advance(ms);
+}
+
+void cmd_assist(Session& s, const std::vector<Token>& w)
+{
+    if (w.size() < 4)
+        return mistake(s, "assist needs NAME in|out INDEX");
+    t_object* x = find_box(s, w[1]);
+    if (!x)
+        return;
+    long kind = w[2].text == "in" ? ASSIST_INLET : w[2].text == "out" ? ASSIST_OUTLET : 0;
+    if (!kind)
+        return mistake(s, "assist takes in or out, not " + w[2].text);
+    long index;
+    if (!read_index(w[3], &index) || index < 0)
+        return mistake(s, "assist needs an index: " + w[3].text);
+    char text[512];
+    if (!lw_assist(x, kind, index, text, sizeof text)) {
+        on_text(LW_ERROR, (std::string(lw_box_classname(x)) + ": no assistance").c_str());
+        return;
+    }
+    emit(w[1].text + " " + w[2].text + " " + std::to_string(index) + ": " + text);
+}
+
+void cmd_attr(Session& s, const std::vector<Token>& w)
+{
+    if (w.size() < 3)
+        return mistake(s, "attr needs NAME ATTRIBUTE");
+    t_object* x = find_box(s, w[1]);
+    if (!x)
+        return;
+    t_atom v[16];
+    long n = lw_attr_get(x, gensym(w[2].text.c_str()), v, 16);
+    if (n < 0)
+        return mistake(s, w[1].text + " has no attribute " + w[2].text);
+    std::string out = w[1].text + " " + w[2].text + ":";
+    for (long i = 0; i < n; i++) {
+        out += ' ';
+        append_atom(out, v[i]);
+    }
+    emit(out);
+}
+
+// The answer of the next file dialog: a file name, or cancel.
+void cmd_dialog(Session& s, const std::vector<Token>& w)
+{
+    if (w.size() < 2)
+        return mistake(s, "dialog needs a FILE or cancel");
+    bool cancel = w[1].text == "cancel" && !w[1].quoted;
+    if (!lw_queue_dialog_answer(cancel ? nullptr : w[1].text.c_str()))
+        mistake(s, "dialog needs a file name: " + w[1].text);
+}
+
+void on_dialog(const char* text) { emit(std::string("dialog: ") + text); }
+
+using Command = void (*)(Session&, const std::vector<Token>&);
+
+const std::unordered_map<std::string, Command>& commands()
+{
+    static const std::unordered_map<std::string, Command> c = {
+        {"new", cmd_new},         {"send", cmd_send},     {"connect", cmd_connect}, {"free", cmd_free},
+        {"advance", cmd_advance}, {"assist", cmd_assist}, {"attr", cmd_attr},
+        {"dialog", cmd_dialog},
+    };
+    return c;
+}
+
+} // namespace
+
+int run(std::istream& in, bool prompt)
+{
+    Session s;
+    g_session = &s;
+    lw_set_text_handler(on_text);
+    lw_set_outlet_handler(on_outlet);
+    lw_set_dialog_handler(on_dialog);
+    lw_observe_new_outlets(true);
+    std::string line;
+    std::vector<Token> words;
+    for (;;) {
+        if (prompt) {
+            std::fputs("lw> ", stdout);
+            std::fflush(stdout);
+        }
+        if (!std::getline(in, line))
+            break;
+        s.line++;
+        std::string error;
+        size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        if (!tokenize(line, words, &error)) {
+            mistake(s, error);
+            continue;
+        }
+        auto it = commands().find(words[0].text);
+        if (it == commands().end() || words[0].quoted)
+            mistake(s, "unknown command " + words[0].text);
+        else
+            it->second(s, words);
+        lw_run_deferred();
+        if (prompt)
+            std::fflush(stdout);
+    }
+    // the patcher closes: every box is freed
+    for (const std::string& name : s.order)
+        lw_box_free(s.boxes[name]);
+    lw_run_deferred();
+    std::fflush(stdout);
+    g_session = nullptr;
+    return s.failed ? 1 : 0;
+}
+
+} // namespace lwscript

@@ -1,0 +1,134 @@
+// Host-internal records shared by the host library's sources.
+#pragma once
+
+#include "lwhost.h"
+#include "maxapi.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace host {
+
+// Declared argument kinds of a typed method.
+enum Kind : uint8_t { K_LONG, K_FLOAT, K_SYM };
+constexpr int kMaxArgs = 4;
+
+union Arg {
+    t_atom_long l;
+    double f;
+    t_symbol* s;
+};
+using Thunk = void (*)(method fn, void* x, const Arg* args);
+
+struct Method {
+    method fn = nullptr;
+    Thunk thunk = nullptr; // typed methods
+    bool gimme = false;
+    bool cant = false;
+    uint8_t nargs = 0;
+    Kind kinds[kMaxArgs] = {};
+    // the signature is exactly (x, long) / (x, double) / (x): called directly
+    bool direct = false;
+};
+
+struct Attr;
+
+struct Class {
+    std::string name;
+    t_symbol* sym = nullptr;
+    method newfn = nullptr;
+    method freefn = nullptr;
+    long size = 0;
+    // resolved once, so that the common messages need no lookup
+    Method* mint = nullptr;
+    Method* mfloat = nullptr;
+    Method* mlist = nullptr;
+    Method* mbang = nullptr;
+    Method* manything = nullptr;
+    method assist = nullptr;
+    std::unordered_map<t_symbol*, Method*> methods;
+    std::vector<Attr*> attrs;
+    // set for the host's own objects (proxies, clocks, ...): how freeobject releases them
+    void (*destroy)(t_object*) = nullptr;
+};
+
+// Pseudo-classes of the host's own objects; o_class points at one of these.
+extern t_class* const kProxyClass;
+extern t_class* const kClockClass;
+extern t_class* const kQelemClass;
+extern t_class* const kAttrClass;
+extern t_class* const kInletClass;
+
+struct Attr {
+    t_object hdr;
+    t_symbol* name;
+    t_symbol* type;
+    long offset;
+    method getter;
+    method setter;
+    bool save;
+};
+
+struct Outlet;
+
+struct Cord {
+    t_object* to;
+    long inlet;
+};
+
+struct Outlet {
+    t_object* owner;
+    long index;
+    bool observed;
+    std::vector<Cord> cords;
+};
+
+enum class InletKind : uint8_t { None, Proxy, IntIn };
+struct InletSlot {
+    InletKind kind = InletKind::None;
+    t_symbol* insel = nullptr; // "in1", ... for typed inlets
+    void* handle = nullptr;
+};
+
+struct Proxy {
+    t_object hdr;
+    t_object* owner;
+    long id;
+};
+
+struct IntInlet {
+    t_object hdr;
+    t_object* owner;
+    long id;
+};
+
+} // namespace host
+
+struct t_hostinfo {
+    host::Class* cls;
+    std::string label;
+    t_atom_long* cell = nullptr;
+    std::vector<host::InletSlot> inlets; // index 0 is the object's own
+    std::vector<host::Outlet*> outlets;  // leftmost first
+    bool freeing = false;
+};
+
+// t_class is the host's class record.
+struct t_class : host::Class {};
+
+namespace host {
+// dispatch (classes.cpp)
+void deliver(t_object* x, long inlet, t_symbol* sel, long argc, t_atom* argv);
+void report(lw_event kind, const std::string& text);
+std::string vformat(const char* fmt, va_list ap);
+// scheduler (sched.cpp)
+void sched_forget_owner(void* owner);
+void clock_destroy(t_object* c);
+void qelem_destroy(t_object* q);
+// well-known symbols
+struct Syms {
+    t_symbol *s_int, *s_float, *s_list, *s_bang, *s_anything, *s_empty;
+};
+const Syms& syms();
+} // namespace host

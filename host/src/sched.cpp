@@ -1,0 +1,281 @@
+// The scheduler in logical time: clocks in a binary heap ordered by due time
+// and arming order, queue elements and deferred routines in one FIFO that the
+// embedder drains on the main thread.
+#include "internal.h"
+
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+namespace host {
+namespace {
+
+struct Clock {
+    t_object hdr;
+    void* owner;
+    method fn;
+    double when;
+    uint64_t seq;
+    long slot; // heap position, -1 when not armed
+};
+
+struct Qelem {
+    t_object hdr;
+    void* owner;
+    method fn;
+    bool pending;
+};
+
+struct Task {
+    Qelem* q;      // a queue element, or
+    void* obj;     // a deferred routine with its message
+    method fn;
+    t_symbol* sel;
+    std::vector<t_atom> args;
+};
+
+struct Scheduler {
+    double now = 0;
+    uint64_t seq = 0;
+    std::vector<Clock*> heap;
+    std::deque<Task> tasks;
+    bool advancing = false;
+    bool draining = false;
+    t_atom_long lockout = 0;
+
+    static bool before(const Clock* a, const Clock* b)
+    {
+        return a->when < b->when || (a->when == b->when && a->seq < b->seq);
+    }
+    void place(size_t i, Clock* c)
+    {
+        heap[i] = c;
+        c->slot = (long)i;
+    }
+    void up(size_t i)
+    {
+        Clock* c = heap[i];
+        while (i > 0) {
+            size_t p = (i - 1) / 2;
+            if (!before(c, heap[p]))
+                break;
+            place(i, heap[p]);
+            i = p;
+        }
+        place(i, c);
+    }
+    void down(size_t i)
+    {
+        Clock* c = heap[i];
+        size_t n = heap.size();
+        for (;;) {
+            size_t l = 2 * i + 1;
+            if (l >= n)
+                break;
+            size_t m = (l + 1 < n && before(heap[l + 1], heap[l])) ? l + 1 : l;
+            if (!before(heap[m], c))
+                break;
+            place(i, heap[m]);
+            i = m;
+        }
+        place(i, c);
+    }
+    void remove(Clock* c)
+    {
+        if (c->slot < 0)
+            return;
+        size_t i = (size_t)c->slot;
+        c->slot = -1;
+        Clock* last = heap.back();
+        heap.pop_back();
+        if (last != c) {
+            heap[i] = last;
+            last->slot = (long)i;
+            up(i);
+            down((size_t)last->slot);
+        }
+    }
+    void arm(Clock* c, double when)
+    {
+        // a time in the past is due at once, after what is already due now
+        if (!(when >= now))
+            when = now;
+        remove(c);
+        c->when = when;
+        c->seq = seq++;
+        heap.push_back(c);
+        c->slot = (long)heap.size() - 1;
+        up(heap.size() - 1);
+    }
+};
+
+Scheduler& sched()
+{
+    static Scheduler* s = new Scheduler;
+    return *s;
+}
+
+std::recursive_mutex& region()
+{
+    static std::recursive_mutex* m = new std::recursive_mutex;
+    return *m;
+}
+
+} // namespace
+
+void clock_destroy(t_object* c)
+{
+    Clock* k = (Clock*)c;
+    sched().remove(k);
+    delete k;
+}
+
+void qelem_destroy(t_object* q)
+{
+    Qelem* e = (Qelem*)q;
+    auto& t = sched().tasks;
+    for (auto it = t.begin(); it != t.end();)
+        it = it->q == e ? t.erase(it) : it + 1;
+    delete e;
+}
+
+void sched_forget_owner(void* owner)
+{
+    auto& t = sched().tasks;
+    for (auto it = t.begin(); it != t.end();)
+        it = (!it->q && it->obj == owner) ? t.erase(it) : it + 1;
+}
+
+} // namespace host
+
+using namespace host;
+
+LW_API t_clock* clock_new(void* obj, method fn)
+{
+    Clock* c = new Clock{{kClockClass, nullptr}, obj, fn, 0, 0, -1};
+    return c;
+}
+
+LW_API void clock_delay(t_clock* c, t_atom_long ms)
+{
+    if (c)
+        sched().arm((Clock*)c, sched().now + (double)ms);
+}
+
+LW_API void clock_fdelay(t_clock* c, double ms)
+{
+    if (c)
+        sched().arm((Clock*)c, sched().now + ms);
+}
+
+LW_API void clock_set(t_clock* c, t_atom_long when)
+{
+    if (c)
+        sched().arm((Clock*)c, (double)when);
+}
+
+LW_API void clock_unset(t_clock* c)
+{
+    if (c)
+        sched().remove((Clock*)c);
+}
+
+LW_API t_atom_long gettime(void)
+{
+    double t = std::floor(sched().now);
+    return t >= 2147483647.0 ? INT32_MAX : (t_atom_long)t;
+}
+
+LW_API void clock_getftime(double* time)
+{
+    if (time)
+        *time = sched().now;
+}
+
+LW_API t_atom_long lockout_set(t_atom_long state)
+{
+    t_atom_long old = sched().lockout;
+    sched().lockout = state;
+    return old;
+}
+
+LW_API t_qelem* qelem_new(void* obj, method fn) { return new Qelem{{kQelemClass, nullptr}, obj, fn, false}; }
+
+LW_API void qelem_set(t_qelem* q)
+{
+    Qelem* e = (Qelem*)q;
+    if (!e || e->pending)
+        return;
+    e->pending = true;
+    sched().tasks.push_back(Task{e, nullptr, nullptr, nullptr, {}});
+}
+
+LW_API void qelem_unset(t_qelem* q)
+{
+    Qelem* e = (Qelem*)q;
+    if (!e || !e->pending)
+        return;
+    e->pending = false;
+    auto& t = sched().tasks;
+    for (auto it = t.begin(); it != t.end();)
+        it = it->q == e ? t.erase(it) : it + 1;
+}
+
+LW_API void qelem_free(t_qelem* q)
+{
+    if (q)
+        qelem_destroy((t_object*)q);
+}
+
+LW_API void defer_low(void* obj, method fn, t_symbol* s, long argc, t_atom* argv)
+{
+    Task t{nullptr, obj, fn, s, {}};
+    if (argc > 0 && argv)
+        t.args.assign(argv, argv + argc);
+    sched().tasks.push_back(std::move(t));
+}
+
+LW_API void critical_enter(void*) { region().lock(); }
+LW_API void critical_exit(void*) { region().unlock(); }
+
+LW_API double lw_now(void) { return sched().now; }
+LW_API bool lw_in_advance(void) { return sched().advancing; }
+
+LW_API void lw_run_deferred(void)
+{
+    Scheduler& s = sched();
+    if (s.draining)
+        return;
+    s.draining = true;
+    while (!s.tasks.empty()) {
+        Task t = std::move(s.tasks.front());
+        s.tasks.pop_front();
+        if (t.q) {
+            t.q->pending = false;
+            ((void (*)(void*))t.q->fn)(t.q->owner);
+        } else
+            ((void (*)(void*, t_symbol*, long, t_atom*))t.fn)(t.obj, t.sel, (long)t.args.size(),
+                                                               t.args.empty() ? nullptr : t.args.data());
+    }
+    s.draining = false;
+}
+
+LW_API void lw_advance(double ms)
+{
+    Scheduler& s = sched();
+    if (!(ms > 0))
+        ms = 0;
+    double target = s.now + ms;
+    bool outer = !s.advancing;
+    s.advancing = true;
+    while (!s.heap.empty() && s.heap[0]->when <= target) {
+        Clock* c = s.heap[0];
+        s.remove(c);
+        s.now = c->when;
+        ((void (*)(void*))c->fn)(c->owner);
+        lw_run_deferred();
+    }
+    s.now = target;
+    if (outer)
+        s.advancing = false;
+}
