@@ -14,3 +14,8 @@ build-asan/Makefile:
 test: build-asan/Makefile
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+bench: build/Makefile
+	cmake -S . -B build -DLW_BENCH=ON
+	cmake --build build -j $(JOBS) --target lwbench
+	build/lwbench --benchmark_repetitions=5 --benchmark_report_aggregates_only=false

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace ew {
 
@@ -111,10 +112,10 @@ struct Object {
         t_atom* out = c.out.atoms;
         t_atom* last = c.last.atoms;
         const t_atom* st = c.stored.atoms;
-        for (t_atom_long i = 0; i < k; i++) {
-            last[i] = argv[i];
-            out[i] = Op::combine(argv[i], st[i], From::List);
-        }
+        if (last != argv && k > 0)
+            std::memcpy(last, argv, (size_t)k * sizeof(t_atom));
+        for (t_atom_long i = 0; i < k; i++)
+            out[i] = Op::combine(last[i], st[i], From::List);
         c.out.count = k;
         c.last.count = k;
         lw::out_numeric(x->outlet, k, out);

@@ -8,10 +8,10 @@ struct Greater : ew::Plain {
     static t_atom fill() { return lw::along(0); }
     static t_atom combine(const t_atom& x, const t_atom& s, ew::From)
     {
-        if (!lw::isnum(x) || !lw::isnum(s))
-            return x;
         if (ew::bothint(x, s))
             return lw::along(x.a_w.w_long > s.a_w.w_long ? x.a_w.w_long : s.a_w.w_long);
+        if (!lw::isnum(x) || !lw::isnum(s))
+            return x;
         double a = atom_getfloat(&x), b = atom_getfloat(&s);
         return lw::afloat(a > b ? a : b);
     }

@@ -647,8 +647,18 @@ LW_API void* outlet_int(void* o, t_atom_long n)
         atom_setlong(&a, n);
         g_outlet_fn(out->owner, out->index, syms().s_int, 1, &a);
     }
-    for (const Cord& c : out->cords)
-        deliver_int(c.to, c.inlet, n);
+    for (const Cord& c : out->cords) {
+        if (!c.fint)
+            deliver_int(c.to, c.inlet, n);
+        else if (!c.cell)
+            ((void (*)(void*, t_atom_long))c.fint)(c.to, n);
+        else {
+            t_atom_long old = *c.cell;
+            *c.cell = c.inlet;
+            ((void (*)(void*, t_atom_long))c.fint)(c.to, n);
+            *c.cell = old;
+        }
+    }
     return nullptr;
 }
 
@@ -674,8 +684,18 @@ LW_API void* outlet_list(void* o, t_symbol*, long argc, t_atom* argv)
         return nullptr;
     if (out->observed && g_outlet_fn)
         g_outlet_fn(out->owner, out->index, syms().s_list, argc, argv);
-    for (const Cord& c : out->cords)
-        deliver_list(c.to, c.inlet, syms().s_list, argc, argv);
+    for (const Cord& c : out->cords) {
+        if (!c.flist)
+            deliver_list(c.to, c.inlet, syms().s_list, argc, argv);
+        else {
+            t_atom_long old = c.cell ? *c.cell : 0;
+            if (c.cell)
+                *c.cell = c.inlet;
+            ((void (*)(void*, t_symbol*, long, t_atom*))c.flist)(c.to, syms().s_list, argc, argv);
+            if (c.cell)
+                *c.cell = old;
+        }
+    }
     return nullptr;
 }
 
@@ -714,7 +734,15 @@ LW_API bool lw_connect(t_object* from, long outlet, t_object* to, long inlet)
 {
     if (outlet < 0 || outlet >= lw_box_outlets(from) || inlet < 0 || inlet >= lw_box_inlets(to))
         return false;
-    from->o_info->outlets[outlet]->cords.push_back(Cord{to, inlet});
+    Cord c{to, inlet, nullptr, nullptr, to->o_info->cell};
+    if (!is_typed(to, inlet)) {
+        Class* k = to->o_info->cls;
+        if (k->mint && k->mint->direct)
+            c.fint = k->mint->fn;
+        if (k->mlist && k->mlist->gimme)
+            c.flist = k->mlist->fn;
+    }
+    from->o_info->outlets[outlet]->cords.push_back(c);
     return true;
 }
 

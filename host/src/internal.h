@@ -72,9 +72,14 @@ struct Attr {
 
 struct Outlet;
 
+// A patch cord. Where the target's int or list method can be called as it
+// is, the cord holds it, so that a message along the cord needs no lookup.
 struct Cord {
     t_object* to;
     long inlet;
+    method fint;       // (x, long), or null
+    method flist;      // (x, sym, argc, argv), or null
+    t_atom_long* cell; // the target's inlet cell, or null
 };
 
 struct Outlet {

@@ -34,51 +34,65 @@ struct Task {
     std::vector<t_atom> args;
 };
 
+// A four-way heap: half the depth of a binary one, and its children share
+// cache lines. Heap entries carry their keys, so that ordering never touches the clocks.
+constexpr size_t kWays = 4;
+
+struct Entry {
+    double when;
+    uint64_t seq;
+    Clock* clock;
+};
+
 struct Scheduler {
     double now = 0;
     uint64_t seq = 0;
-    std::vector<Clock*> heap;
+    std::vector<Entry> heap;
     std::deque<Task> tasks;
     bool advancing = false;
     bool draining = false;
     t_atom_long lockout = 0;
 
-    static bool before(const Clock* a, const Clock* b)
+    static bool before(const Entry& a, const Entry& b)
     {
-        return a->when < b->when || (a->when == b->when && a->seq < b->seq);
+        return a.when < b.when || (a.when == b.when && a.seq < b.seq);
     }
-    void place(size_t i, Clock* c)
+    void place(size_t i, const Entry& e)
     {
-        heap[i] = c;
-        c->slot = (long)i;
+        heap[i] = e;
+        e.clock->slot = (long)i;
     }
     void up(size_t i)
     {
-        Clock* c = heap[i];
+        Entry e = heap[i];
         while (i > 0) {
-            size_t p = (i - 1) / 2;
-            if (!before(c, heap[p]))
+            size_t p = (i - 1) / kWays;
+            if (!before(e, heap[p]))
                 break;
             place(i, heap[p]);
             i = p;
         }
-        place(i, c);
+        place(i, e);
     }
     void down(size_t i)
     {
-        Clock* c = heap[i];
+        Entry e = heap[i];
         size_t n = heap.size();
         for (;;) {
-            size_t l = 2 * i + 1;
+            size_t l = kWays * i + 1;
             if (l >= n)
                 break;
-            size_t m = (l + 1 < n && before(heap[l + 1], heap[l])) ? l + 1 : l;
-            if (!before(heap[m], c))
+            size_t m = l;
+            size_t end = l + kWays < n ? l + kWays : n;
+            for (size_t k = l + 1; k < end; k++)
+                if (before(heap[k], heap[m]))
+                    m = k;
+            if (!before(heap[m], e))
                 break;
             place(i, heap[m]);
             i = m;
         }
-        place(i, c);
+        place(i, e);
     }
     void remove(Clock* c)
     {
@@ -86,13 +100,13 @@ struct Scheduler {
             return;
         size_t i = (size_t)c->slot;
         c->slot = -1;
-        Clock* last = heap.back();
+        Entry last = heap.back();
         heap.pop_back();
-        if (last != c) {
+        if (last.clock != c) {
             heap[i] = last;
-            last->slot = (long)i;
+            last.clock->slot = (long)i;
             up(i);
-            down((size_t)last->slot);
+            down((size_t)last.clock->slot);
         }
     }
     void arm(Clock* c, double when)
@@ -100,10 +114,17 @@ struct Scheduler {
         // a time in the past is due at once, after what is already due now
         if (!(when >= now))
             when = now;
-        remove(c);
         c->when = when;
         c->seq = seq++;
-        heap.push_back(c);
+        if (c->slot >= 0) {
+            size_t i = (size_t)c->slot;
+            heap[i].when = when;
+            heap[i].seq = c->seq;
+            up(i);
+            down((size_t)c->slot);
+            return;
+        }
+        heap.push_back(Entry{when, c->seq, c});
         c->slot = (long)heap.size() - 1;
         up(heap.size() - 1);
     }
@@ -268,8 +289,8 @@ LW_API void lw_advance(double ms)
     double target = s.now + ms;
     bool outer = !s.advancing;
     s.advancing = true;
-    while (!s.heap.empty() && s.heap[0]->when <= target) {
-        Clock* c = s.heap[0];
+    while (!s.heap.empty() && s.heap[0].when <= target) {
+        Clock* c = s.heap[0].clock;
         s.remove(c);
         s.now = c->when;
         ((void (*)(void*))c->fn)(c->owner);
