@@ -1,0 +1,306 @@
+// qbytebin: a block of bytes that records a stream (above all system-exclusive
+// dumps) between "ready" and "done", plays it back message by message, reads
+// and writes single positions, and saves and loads raw byte files.
+#include "../datafile.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char kEndOfExclusive = 247;
+
+struct t_bin {
+    t_object ob;
+    t_atom_long maxlistsize;
+    unsigned char* data;
+    t_atom_long size;
+    t_atom_long recordcount;
+    t_atom_long armed;
+    t_atom_long length;
+    t_atom_long playpos;
+    lw::Buffer peeklist; // its count is the peek count
+    uint16_t pendingbyte;
+    t_atom_long pendingflag;
+    void* dataoutlet;
+    void* sizeoutlet;
+    t_symbol* filename;
+    short pathid;
+};
+
+t_class* s_class;
+
+void out_of_range() { object_post(nullptr, "Qbytebin: index value out of range"); }
+
+// The waiting byte goes to pos; out of range it is reported and lost.
+void store_at(t_bin* x, int64_t pos)
+{
+    if (pos < 0 || pos >= x->size) {
+        out_of_range();
+        return;
+    }
+    x->data[pos] = (unsigned char)x->pendingbyte;
+    x->pendingflag = 0;
+}
+
+void record(t_bin* x, uint8_t b)
+{
+    x->pendingbyte = b;
+    x->pendingflag = 1;
+    store_at(x, x->recordcount);
+    if (x->recordcount < INT32_MAX)
+        x->recordcount++;
+}
+
+void in_int(t_bin* x, t_atom_long n)
+{
+    if (x->armed)
+        record(x, datafile::low8((int64_t)n));
+}
+
+void in_float(t_bin* x, double f)
+{
+    if (x->armed)
+        record(x, datafile::low8(f));
+}
+
+void zero(t_bin* x)
+{
+    if (x->data)
+        std::memset(x->data, 0, (size_t)x->size);
+    x->length = 0;
+    outlet_int(x->sizeoutlet, 0);
+}
+
+void ready(t_bin* x)
+{
+    zero(x);
+    x->armed = 1;
+    x->recordcount = 0;
+}
+
+void done(t_bin* x)
+{
+    x->armed = 0;
+    x->length = x->recordcount < x->size ? x->recordcount : x->size;
+    outlet_int(x->sizeoutlet, x->length);
+}
+
+void clear(t_bin* x) { zero(x); }
+
+// Plays from playpos up to and including the next end-of-exclusive byte.
+void play(t_bin* x)
+{
+    while (x->playpos >= 0 && x->playpos < x->length && x->playpos < x->size) {
+        unsigned char b = x->data[x->playpos++];
+        outlet_int(x->dataoutlet, b);
+        if (b == kEndOfExclusive)
+            break;
+    }
+}
+
+void dump(t_bin* x, t_symbol*, long argc, t_atom* argv)
+{
+    if (argc == 0) {
+        x->playpos = 0;
+        play(x);
+        return;
+    }
+    int64_t start = argv[0].a_type == A_LONG ? argv[0].a_w.w_long : 0;
+    int64_t end = argc >= 2 && argv[1].a_type == A_LONG ? argv[1].a_w.w_long : (int64_t)x->length - 1;
+    if (start < 0)
+        start = 0;
+    if (end > (int64_t)x->size - 1)
+        end = (int64_t)x->size - 1;
+    for (int64_t i = start; i <= end; i++)
+        outlet_int(x->dataoutlet, x->data[i]);
+}
+
+void cont(t_bin* x) { play(x); }
+
+void peek(t_bin* x, t_symbol*, long argc, t_atom* argv)
+{
+    int64_t pos = argc >= 1 ? atom_getlong(argv) : 0;
+    if (argc < 2) {
+        if (pos < 0 || pos >= x->size)
+            out_of_range();
+        else
+            outlet_int(x->dataoutlet, x->data[pos]);
+        return;
+    }
+    t_atom_long count = atom_getlong(argv + 1);
+    count = count < 0 ? 0 : count > x->maxlistsize ? x->maxlistsize : count;
+    x->peeklist.count = count;
+    // a run ending on the last byte is refused as well
+    if (pos < 0 || pos + count >= x->size) {
+        out_of_range();
+        return;
+    }
+    for (t_atom_long i = 0; i < count; i++)
+        x->peeklist.atoms[i] = lw::along(x->data[pos + i]);
+    outlet_list(x->dataoutlet, nullptr, count, x->peeklist.atoms);
+}
+
+void poke(t_bin* x, t_symbol*, long argc, t_atom* argv)
+{
+    if (argc < 1 || argv[0].a_type != A_LONG)
+        return;
+    int64_t pos = argv[0].a_w.w_long;
+    long n = argc < x->maxlistsize ? argc : (long)x->maxlistsize;
+    for (long i = 1; i < n; i++) {
+        const t_atom& a = argv[i];
+        if (a.a_type == A_LONG)
+            x->pendingbyte = datafile::low8((int64_t)a.a_w.w_long);
+        else if (a.a_type == A_FLOAT)
+            x->pendingbyte = datafile::low8((double)a.a_w.w_float);
+        else {
+            // a symbol is no byte: its position is left as it is
+            object_post(nullptr, "Invalid List Member in Qbytebin");
+            continue;
+        }
+        x->pendingflag = 1;
+        store_at(x, pos + i - 1);
+    }
+}
+
+t_max_err set_size(t_bin* x, void*, long argc, t_atom* argv)
+{
+    t_atom_long n;
+    if (lw::setter_size(argc, argv, &n)) {
+        lw::buffer_resize(x->peeklist, x->maxlistsize, n, lw::along(0));
+        x->maxlistsize = n;
+    }
+    return MAX_ERR_NONE;
+}
+
+// --- files (run later on the main thread) ------------------------------------------
+
+void write_now(t_bin* x, t_symbol*, long argc, t_atom* argv)
+{
+    int64_t count = x->length;
+    t_symbol* name = nullptr;
+    for (long i = 0; i < argc && i < 2; i++) {
+        if (argv[i].a_type == A_LONG)
+            count = argv[i].a_w.w_long;
+        else if (argv[i].a_type == A_SYM)
+            name = atom_getsym(&argv[i]);
+    }
+    count = count < 0 ? 0 : count > x->size ? x->size : count;
+    if (name)
+        x->filename = name;
+    else {
+        char chosen[MAX_FILENAME_CHARS];
+        datafile::copy_name(chosen, x->filename->s_name);
+        short path = x->pathid, bin = 0;
+        if (saveas_dialog(chosen, &path, &bin) != 0)
+            return;
+        x->filename = gensym(chosen);
+        x->pathid = path;
+    }
+    t_ptr_size n = (t_ptr_size)count;
+    if (datafile::save("Qbytebin", x->filename->s_name, x->pathid, x->data, &n) == datafile::Saved::Closed)
+        object_post(nullptr, "Qbytebin: %ld bytes saved", (long)n);
+}
+
+void read_now(t_bin* x, t_symbol*, long argc, t_atom* argv)
+{
+    char name[MAX_FILENAME_CHARS];
+    short path = x->pathid;
+    bool named = argc >= 1 && argv[0].a_type == A_SYM;
+    if (named) {
+        datafile::copy_name(name, atom_getsym(argv)->s_name);
+        named = datafile::locate(name, &path);
+    }
+    if (!named && !datafile::ask_open(name, &path))
+        return;
+    x->filename = gensym(name);
+    x->pathid = path;
+    object_post(nullptr, "Qbytebin: reading %s", name);
+    t_filehandle f;
+    if (!datafile::open_read(name, path, &f))
+        return;
+    t_ptr_size eof = 0;
+    if (sysfile_geteof(f, &eof) != 0)
+        eof = 0;
+    t_ptr_size n = eof < (t_ptr_size)x->size ? eof : (t_ptr_size)x->size;
+    // through a buffer of its own, so that a failing read leaves the block whole
+    char* buf = sysmem_newptr(n);
+    if (!buf) {
+        sysfile_close(f);
+        ouchstring("Error Opening %s", name);
+        return;
+    }
+    if (sysfile_read(f, &n, buf) == 0)
+        std::memcpy(x->data, buf, n);
+    else
+        n = 0;
+    sysmem_freeptr(buf);
+    x->length = (t_atom_long)n;
+    object_post(nullptr, "Qbytebin: %ld bytes read", (long)n);
+    sysfile_close(f);
+    outlet_int(x->sizeoutlet, x->length);
+}
+
+void write(t_bin* x, t_symbol* s, long argc, t_atom* argv) { defer_low(x, (method)write_now, s, argc, argv); }
+void read(t_bin* x, t_symbol* s, long argc, t_atom* argv) { defer_low(x, (method)read_now, s, argc, argv); }
+
+void assist(t_bin*, void*, long kind, long index, char* s)
+{
+    if (kind == ASSIST_INLET)
+        lw::assist_copy(s, index == 0 ? "Data and commands" : "default");
+    else
+        lw::assist_copy(s, index == 0 ? "data peeked or dumped" : "size of data block");
+}
+
+void* make(t_symbol*, long argc, t_atom* argv)
+{
+    t_bin* x = (t_bin*)object_alloc(s_class);
+    if (!x)
+        return nullptr;
+    x->sizeoutlet = outlet_new(x, nullptr);
+    x->dataoutlet = outlet_new(x, nullptr);
+    lw::Args a = lw::scan_args(argc, argv);
+    x->maxlistsize = a.size;
+    x->size = a.argc >= 1 && a.argv[0].a_type == A_LONG ? a.argv[0].a_w.w_long : a.size;
+    if (x->size < 0)
+        x->size = 0;
+    x->data = (unsigned char*)sysmem_newptrclear((t_ptr_size)x->size);
+    if (!x->data) {
+        object_post(nullptr, "Qbytebin %ld Failed: Allocate more memory to Max", (long)x->size);
+        x->size = 0;
+        x->data = (unsigned char*)sysmem_newptrclear(0);
+    }
+    lw::buffer_new(x->peeklist, x->maxlistsize, lw::along(0));
+    x->peeklist.count = x->maxlistsize > 0 ? 1 : 0;
+    x->filename = gensym("untitled");
+    x->pathid = defvolume();
+    return x;
+}
+
+void destroy(t_bin* x)
+{
+    lw::buffer_free(x->peeklist);
+    if (x->data)
+        sysmem_freeptr(x->data);
+}
+
+} // namespace
+
+LW_EXT_MAIN
+{
+    t_class* c = lw::class_begin("qbytebin", (method)make, (method)destroy, sizeof(t_bin));
+    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
+    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
+    class_addmethod(c, (method)ready, "ready", 0);
+    class_addmethod(c, (method)done, "done", 0);
+    class_addmethod(c, (method)dump, "dump", A_GIMME, 0);
+    class_addmethod(c, (method)cont, "continue", 0);
+    class_addmethod(c, (method)peek, "peek", A_GIMME, 0);
+    class_addmethod(c, (method)poke, "poke", A_GIMME, 0);
+    class_addmethod(c, (method)clear, "clear", 0);
+    class_addmethod(c, (method)read, "read", A_GIMME, 0);
+    class_addmethod(c, (method)write, "write", A_GIMME, 0);
+    lw::add_assist(c, (method)assist);
+    lw::add_sizeattr(c, calcoffset(t_bin, maxlistsize), (method)set_size);
+    lw::class_finish(c, &s_class);
+    return 0;
+}
