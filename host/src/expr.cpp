@@ -94,13 +94,11 @@ struct Fn {
 };
 
 constexpr Fn kFunctions[] = {
-    {"abs", F_ABS, 1},     {"min", F_MIN, 2},     {"max", F_MAX, 2},     {"int", F_INT, 1},
-    {"float", F_FLOAT, 1}, {"round", F_ROUND, 1}, {"floor", F_FLOOR, 1}, {"ceil", F_CEIL, 1},
-    {"pow", F_POW, 2},     {"sqrt", F_SQRT, 1},   {"exp", F_EXP, 1},     {"log", F_LOG, 1},
-    {"log10", F_LOG10, 1}, {"fmod", F_FMOD, 2},   {"sin", F_SIN, 1},     {"cos", F_COS, 1},
-    {"tan", F_TAN, 1},     {"asin", F_ASIN, 1},   {"acos", F_ACOS, 1},   {"atan", F_ATAN, 1},
-    {"atan2", F_ATAN2, 2}, {"sinh", F_SINH, 1},   {"cosh", F_COSH, 1},   {"tanh", F_TANH, 1},
-    {"hypot", F_HYPOT, 2},
+    {"abs", F_ABS, 1},     {"min", F_MIN, 2},     {"max", F_MAX, 2},     {"int", F_INT, 1},   {"float", F_FLOAT, 1},
+    {"round", F_ROUND, 1}, {"floor", F_FLOOR, 1}, {"ceil", F_CEIL, 1},   {"pow", F_POW, 2},   {"sqrt", F_SQRT, 1},
+    {"exp", F_EXP, 1},     {"log", F_LOG, 1},     {"log10", F_LOG10, 1}, {"fmod", F_FMOD, 2}, {"sin", F_SIN, 1},
+    {"cos", F_COS, 1},     {"tan", F_TAN, 1},     {"asin", F_ASIN, 1},   {"acos", F_ACOS, 1}, {"atan", F_ATAN, 1},
+    {"atan2", F_ATAN2, 2}, {"sinh", F_SINH, 1},   {"cosh", F_COSH, 1},   {"tanh", F_TANH, 1}, {"hypot", F_HYPOT, 2},
 };
 
 // --- tokens -------------------------------------------------------------------
@@ -109,10 +107,10 @@ enum Kind : uint8_t { K_INT, K_FLOAT, K_VAR, K_NAME, K_LP, K_RP, K_COMMA, K_OP }
 
 struct Token {
     Kind kind;
-    Op op;       // K_OP: the binary reading ('-' is SUB), or NOT / BITNOT
-    Type vtype;  // K_VAR
-    int32_t i;   // K_INT value, K_VAR position
-    double f;    // K_FLOAT
+    Op op;         // K_OP: the binary reading ('-' is SUB), or NOT / BITNOT
+    Type vtype;    // K_VAR
+    int32_t i;     // K_INT value, K_VAR position
+    double f;      // K_FLOAT
     const char* s; // K_NAME
     size_t len;
 };
@@ -240,22 +238,56 @@ bool lex_text(const char* s, std::vector<Token>& out)
             else {
                 n = 1;
                 switch (c) {
-                case '(': out.push_back(tok(K_LP)); s++; continue;
-                case ')': out.push_back(tok(K_RP)); s++; continue;
-                case ',': out.push_back(tok(K_COMMA)); s++; continue;
-                case '<': op = LT; break;
-                case '>': op = GT; break;
-                case '!': op = NOT; break;
-                case '~': op = BITNOT; break;
-                case '+': op = ADD; break;
-                case '-': op = SUB; break;
-                case '*': op = MUL; break;
-                case '/': op = DIV; break;
-                case '%': op = MOD; break;
-                case '&': op = BAND; break;
-                case '|': op = BOR; break;
-                case '^': op = BXOR; break;
-                default: return false;
+                case '(':
+                    out.push_back(tok(K_LP));
+                    s++;
+                    continue;
+                case ')':
+                    out.push_back(tok(K_RP));
+                    s++;
+                    continue;
+                case ',':
+                    out.push_back(tok(K_COMMA));
+                    s++;
+                    continue;
+                case '<':
+                    op = LT;
+                    break;
+                case '>':
+                    op = GT;
+                    break;
+                case '!':
+                    op = NOT;
+                    break;
+                case '~':
+                    op = BITNOT;
+                    break;
+                case '+':
+                    op = ADD;
+                    break;
+                case '-':
+                    op = SUB;
+                    break;
+                case '*':
+                    op = MUL;
+                    break;
+                case '/':
+                    op = DIV;
+                    break;
+                case '%':
+                    op = MOD;
+                    break;
+                case '&':
+                    op = BAND;
+                    break;
+                case '|':
+                    op = BOR;
+                    break;
+                case '^':
+                    op = BXOR;
+                    break;
+                default:
+                    return false;
                 }
             }
             out.push_back(optok(op));
@@ -297,23 +329,34 @@ int precedence(Op op)
     switch (op) {
     case MUL:
     case DIV:
-    case MOD: return 10;
+    case MOD:
+        return 10;
     case ADD:
-    case SUB: return 9;
+    case SUB:
+        return 9;
     case SHL:
-    case SHR: return 8;
+    case SHR:
+        return 8;
     case LT:
     case LE:
     case GT:
-    case GE: return 7;
+    case GE:
+        return 7;
     case EQ:
-    case NE: return 6;
-    case BAND: return 5;
-    case BXOR: return 4;
-    case BOR: return 3;
-    case LAND: return 2;
-    case LOR: return 1;
-    default: return 0;
+    case NE:
+        return 6;
+    case BAND:
+        return 5;
+    case BXOR:
+        return 4;
+    case BOR:
+        return 3;
+    case LAND:
+        return 2;
+    case LOR:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -418,8 +461,10 @@ struct Parser {
             p++;
             return k;
         }
-        case K_NAME: return call(t);
-        default: return -1;
+        case K_NAME:
+            return call(t);
+        default:
+            return -1;
         }
     }
 
@@ -453,12 +498,19 @@ struct Parser {
         p++;
         Type t = TF;
         switch (fn->op) {
-        case F_ABS: t = nodes[args[0]].type; break;
+        case F_ABS:
+            t = nodes[args[0]].type;
+            break;
         case F_MIN:
-        case F_MAX: t = either(args[0], args[1]); break;
+        case F_MAX:
+            t = either(args[0], args[1]);
+            break;
         case F_INT:
-        case F_ROUND: t = TI; break;
-        default: break;
+        case F_ROUND:
+            t = TI;
+            break;
+        default:
+            break;
         }
         return add(fn->op, t, args[0], args[1]);
     }
@@ -494,22 +546,34 @@ struct Eval {
         if (n[x.a].type == TI && n[x.b].type == TI) {
             int32_t l = ival(x.a), r = ival(x.b);
             switch (x.op) {
-            case LT: return l < r;
-            case LE: return l <= r;
-            case GT: return l > r;
-            case GE: return l >= r;
-            case EQ: return l == r;
-            default: return l != r;
+            case LT:
+                return l < r;
+            case LE:
+                return l <= r;
+            case GT:
+                return l > r;
+            case GE:
+                return l >= r;
+            case EQ:
+                return l == r;
+            default:
+                return l != r;
             }
         }
         double l = fval(x.a), r = fval(x.b);
         switch (x.op) {
-        case LT: return l < r;
-        case LE: return l <= r;
-        case GT: return l > r;
-        case GE: return l >= r;
-        case EQ: return l == r;
-        default: return l != r;
+        case LT:
+            return l < r;
+        case LE:
+            return l <= r;
+        case GT:
+            return l > r;
+        case GE:
+            return l >= r;
+        case EQ:
+            return l == r;
+        default:
+            return l != r;
         }
     }
 
@@ -519,11 +583,16 @@ struct Eval {
         if (x.type == TF)
             return truncate(fval(k));
         switch (x.op) {
-        case CONST: return x.i;
-        case VAR: return argv && x.i < argc ? atom_getlong(&argv[x.i]) : 0;
-        case NEG: return wrap(-(int64_t)ival(x.a));
-        case NOT: return !truth(x.a);
-        case BITNOT: return ~ival(x.a);
+        case CONST:
+            return x.i;
+        case VAR:
+            return argv && x.i < argc ? atom_getlong(&argv[x.i]) : 0;
+        case NEG:
+            return wrap(-(int64_t)ival(x.a));
+        case NOT:
+            return !truth(x.a);
+        case BITNOT:
+            return ~ival(x.a);
         case MUL: {
             int32_t l = ival(x.a);
             return wrap((int64_t)l * ival(x.b));
@@ -559,7 +628,8 @@ struct Eval {
         case GT:
         case GE:
         case EQ:
-        case NE: return compare(x);
+        case NE:
+            return compare(x);
         case BAND: {
             int32_t l = ival(x.a);
             return l & ival(x.b);
@@ -572,8 +642,10 @@ struct Eval {
             int32_t l = ival(x.a);
             return l | ival(x.b);
         }
-        case LAND: return truth(x.a) && truth(x.b);
-        case LOR: return truth(x.a) || truth(x.b);
+        case LAND:
+            return truth(x.a) && truth(x.b);
+        case LOR:
+            return truth(x.a) || truth(x.b);
         case F_ABS: {
             int32_t v = ival(x.a);
             return v < 0 ? wrap(-(int64_t)v) : v;
@@ -586,9 +658,12 @@ struct Eval {
             int32_t l = ival(x.a), r = ival(x.b);
             return l > r ? l : r;
         }
-        case F_INT: return ival(x.a);
-        case F_ROUND: return n[x.a].type == TI ? ival(x.a) : truncate(std::round(fval(x.a)));
-        default: return 0;
+        case F_INT:
+            return ival(x.a);
+        case F_ROUND:
+            return n[x.a].type == TI ? ival(x.a) : truncate(std::round(fval(x.a)));
+        default:
+            return 0;
         }
     }
 
@@ -598,9 +673,12 @@ struct Eval {
         if (x.type == TI)
             return ival(k);
         switch (x.op) {
-        case CONST: return x.f;
-        case VAR: return argv && x.i < argc ? atom_getfloat(&argv[x.i]) : 0.0;
-        case NEG: return -fval(x.a);
+        case CONST:
+            return x.f;
+        case VAR:
+            return argv && x.i < argc ? atom_getfloat(&argv[x.i]) : 0.0;
+        case NEG:
+            return -fval(x.a);
         case MUL: {
             double l = fval(x.a);
             return l * fval(x.b);
@@ -621,7 +699,8 @@ struct Eval {
             }
             return l / r;
         }
-        case F_ABS: return std::fabs(fval(x.a));
+        case F_ABS:
+            return std::fabs(fval(x.a));
         case F_MIN: {
             double l = fval(x.a), r = fval(x.b);
             return l < r ? l : r;
@@ -630,39 +709,56 @@ struct Eval {
             double l = fval(x.a), r = fval(x.b);
             return l > r ? l : r;
         }
-        case F_FLOAT: return fval(x.a);
-        case F_FLOOR: return std::floor(fval(x.a));
-        case F_CEIL: return std::ceil(fval(x.a));
+        case F_FLOAT:
+            return fval(x.a);
+        case F_FLOOR:
+            return std::floor(fval(x.a));
+        case F_CEIL:
+            return std::ceil(fval(x.a));
         case F_POW: {
             double l = fval(x.a);
             return std::pow(l, fval(x.b));
         }
-        case F_SQRT: return std::sqrt(fval(x.a));
-        case F_EXP: return std::exp(fval(x.a));
-        case F_LOG: return std::log(fval(x.a));
-        case F_LOG10: return std::log10(fval(x.a));
+        case F_SQRT:
+            return std::sqrt(fval(x.a));
+        case F_EXP:
+            return std::exp(fval(x.a));
+        case F_LOG:
+            return std::log(fval(x.a));
+        case F_LOG10:
+            return std::log10(fval(x.a));
         case F_FMOD: {
             double l = fval(x.a);
             return std::fmod(l, fval(x.b));
         }
-        case F_SIN: return std::sin(fval(x.a));
-        case F_COS: return std::cos(fval(x.a));
-        case F_TAN: return std::tan(fval(x.a));
-        case F_ASIN: return std::asin(fval(x.a));
-        case F_ACOS: return std::acos(fval(x.a));
-        case F_ATAN: return std::atan(fval(x.a));
+        case F_SIN:
+            return std::sin(fval(x.a));
+        case F_COS:
+            return std::cos(fval(x.a));
+        case F_TAN:
+            return std::tan(fval(x.a));
+        case F_ASIN:
+            return std::asin(fval(x.a));
+        case F_ACOS:
+            return std::acos(fval(x.a));
+        case F_ATAN:
+            return std::atan(fval(x.a));
         case F_ATAN2: {
             double l = fval(x.a);
             return std::atan2(l, fval(x.b));
         }
-        case F_SINH: return std::sinh(fval(x.a));
-        case F_COSH: return std::cosh(fval(x.a));
-        case F_TANH: return std::tanh(fval(x.a));
+        case F_SINH:
+            return std::sinh(fval(x.a));
+        case F_COSH:
+            return std::cosh(fval(x.a));
+        case F_TANH:
+            return std::tanh(fval(x.a));
         case F_HYPOT: {
             double l = fval(x.a);
             return std::hypot(l, fval(x.b));
         }
-        default: return 0.0;
+        default:
+            return 0.0;
         }
     }
 };

@@ -93,7 +93,8 @@ void* build(const std::vector<t_atom>& text, t_atom* types = nullptr)
     return expr_new((long)copy.size(), copy.data(), types ? types : scratch);
 }
 
-class Expr : public ::testing::Test {
+class Expr : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -140,42 +141,24 @@ void expect_result(const Case& c, const t_atom& r)
 TEST_F(Expr, IntegerArithmeticAndPrecedence)
 {
     const Case cases[] = {
-        {"1 + 2 * 3", A_LONG, 7},
-        {"( 1 + 2 ) * 3", A_LONG, 9},
-        {"10 - 2 - 3", A_LONG, 5},
-        {"100 / 10 / 5", A_LONG, 2},
-        {"2 * 3 % 4", A_LONG, 2},
-        {"7 / 2", A_LONG, 3},
-        {"-7 / 2", A_LONG, -3},
-        {"- 7 % 2", A_LONG, -1},
-        {"7 % -2", A_LONG, 1},
-        {"- 2 - - 3", A_LONG, 1},
-        {"- - 4", A_LONG, 4},
-        {"1 + 2 << 1", A_LONG, 6},
-        {"1 << 2 + 1", A_LONG, 8},
-        {"2 - 3 > 0", A_LONG, 0},
-        {"5 > 3 > 0", A_LONG, 1},
-        {"1 < 2 == 1", A_LONG, 1},
-        {"3 <= 3", A_LONG, 1},
-        {"4 >= 5", A_LONG, 0},
-        {"4 != 5", A_LONG, 1},
-        {"6 ^ 3 & 5", A_LONG, 7},
-        {"1 | 6 ^ 3", A_LONG, 5},
-        {"12 & 10", A_LONG, 8},
-        {"1 || 1 && 0", A_LONG, 1},
-        {"2 && 3", A_LONG, 1},
-        {"0 || 0", A_LONG, 0},
-        {"! 0", A_LONG, 1},
-        {"! 5", A_LONG, 0},
-        {"~ 0", A_LONG, -1},
-        {"~ 5", A_LONG, -6},
-        {"- 8 >> 1", A_LONG, -4},
-        {"-1 >> 31", A_LONG, -1},
-        {"1 << 31", A_LONG, INT32_MIN},
-        {"1 << 32", A_LONG, 0},
-        {"1 << -1", A_LONG, 0},
-        {"-8 >> 32", A_LONG, 0},
-        {"1 >> -3", A_LONG, 0},
+        {"1 + 2 * 3", A_LONG, 7},   {"( 1 + 2 ) * 3", A_LONG, 9},
+        {"10 - 2 - 3", A_LONG, 5},  {"100 / 10 / 5", A_LONG, 2},
+        {"2 * 3 % 4", A_LONG, 2},   {"7 / 2", A_LONG, 3},
+        {"-7 / 2", A_LONG, -3},     {"- 7 % 2", A_LONG, -1},
+        {"7 % -2", A_LONG, 1},      {"- 2 - - 3", A_LONG, 1},
+        {"- - 4", A_LONG, 4},       {"1 + 2 << 1", A_LONG, 6},
+        {"1 << 2 + 1", A_LONG, 8},  {"2 - 3 > 0", A_LONG, 0},
+        {"5 > 3 > 0", A_LONG, 1},   {"1 < 2 == 1", A_LONG, 1},
+        {"3 <= 3", A_LONG, 1},      {"4 >= 5", A_LONG, 0},
+        {"4 != 5", A_LONG, 1},      {"6 ^ 3 & 5", A_LONG, 7},
+        {"1 | 6 ^ 3", A_LONG, 5},   {"12 & 10", A_LONG, 8},
+        {"1 || 1 && 0", A_LONG, 1}, {"2 && 3", A_LONG, 1},
+        {"0 || 0", A_LONG, 0},      {"! 0", A_LONG, 1},
+        {"! 5", A_LONG, 0},         {"~ 0", A_LONG, -1},
+        {"~ 5", A_LONG, -6},        {"- 8 >> 1", A_LONG, -4},
+        {"-1 >> 31", A_LONG, -1},   {"1 << 31", A_LONG, INT32_MIN},
+        {"1 << 32", A_LONG, 0},     {"1 << -1", A_LONG, 0},
+        {"-8 >> 32", A_LONG, 0},    {"1 >> -3", A_LONG, 0},
     };
     for (const Case& c : cases)
         expect_result(c, eval(c.text));
@@ -202,25 +185,11 @@ TEST_F(Expr, OverflowWraps)
 TEST_F(Expr, FloatsAndMixedTypes)
 {
     const Case cases[] = {
-        {"2.0", A_FLOAT, 2.0},
-        {"7.0 / 2", A_FLOAT, 3.5},
-        {"7 / 2.", A_FLOAT, 3.5},
-        {"1 + 0.5", A_FLOAT, 1.5},
-        {"3 * .5", A_FLOAT, 1.5},
-        {"1e2 + 1", A_FLOAT, 101},
-        {"2.5e-1", A_FLOAT, 0.25},
-        {"- 1.5", A_FLOAT, -1.5},
-        {"1.5 < 2", A_LONG, 1},
-        {"2 == 2.0", A_LONG, 1},
-        {"2.5 && 0.5", A_LONG, 1},
-        {"! 0.0", A_LONG, 1},
-        {"! 0.25", A_LONG, 0},
-        {"~ 5.7", A_LONG, -6},
-        {"7.9 % 3", A_LONG, 1},
-        {"-7.9 % 3", A_LONG, -1},
-        {"5.5 & 3", A_LONG, 1},
-        {"1.5 << 2", A_LONG, 4},
-        {"9.9 >> 1", A_LONG, 4},
+        {"2.0", A_FLOAT, 2.0},    {"7.0 / 2", A_FLOAT, 3.5}, {"7 / 2.", A_FLOAT, 3.5},  {"1 + 0.5", A_FLOAT, 1.5},
+        {"3 * .5", A_FLOAT, 1.5}, {"1e2 + 1", A_FLOAT, 101}, {"2.5e-1", A_FLOAT, 0.25}, {"- 1.5", A_FLOAT, -1.5},
+        {"1.5 < 2", A_LONG, 1},   {"2 == 2.0", A_LONG, 1},   {"2.5 && 0.5", A_LONG, 1}, {"! 0.0", A_LONG, 1},
+        {"! 0.25", A_LONG, 0},    {"~ 5.7", A_LONG, -6},     {"7.9 % 3", A_LONG, 1},    {"-7.9 % 3", A_LONG, -1},
+        {"5.5 & 3", A_LONG, 1},   {"1.5 << 2", A_LONG, 4},   {"9.9 >> 1", A_LONG, 4},
     };
     for (const Case& c : cases)
         expect_result(c, eval(c.text));
@@ -322,9 +291,10 @@ TEST_F(Expr, AtomsReadAsJoinedText)
 TEST_F(Expr, Refusals)
 {
     const char* bad[] = {
-        "1 +", "( 1", "1 )", "( )", "foo", "foo ( 1 )", "sin", "sin 1", "sin ( 1 , 2 )", "pow ( 2 )", "min ( 1 )",
-        "max ( , 1 )", "sin ( )", "$i0", "$i10", "$f0", "$x1", "$i", "$", "$1", "1 = 2", "1 ? 2 : 3", "2 3",
-        ", 1", "1 +* 2", "+ 1", "1 2 +", "in - in-1", "pi", "SIN ( 1 )", "1 === 1", "#", "1 ; 2", "$i1a",
+        "1 +",       "( 1",       "1 )",         "( )",       "foo", "foo ( 1 )", "sin",    "sin 1", "sin ( 1 , 2 )",
+        "pow ( 2 )", "min ( 1 )", "max ( , 1 )", "sin ( )",   "$i0", "$i10",      "$f0",    "$x1",   "$i",
+        "$",         "$1",        "1 = 2",       "1 ? 2 : 3", "2 3", ", 1",       "1 +* 2", "+ 1",   "1 2 +",
+        "in - in-1", "pi",        "SIN ( 1 )",   "1 === 1",   "#",   "1 ; 2",     "$i1a",
     };
     t_atom types[9];
     for (t_atom& t : types)

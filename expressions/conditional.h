@@ -1,0 +1,162 @@
+// The conditional expression shared by qchoose and qask: condition ? value :
+// value, each part built by the host's evaluator, with one inlet per
+// positional variable up to the highest one used.
+#pragma once
+
+#include "lw.h"
+
+namespace cond {
+
+constexpr int kPositions = 9;
+enum Part { CONDITION, IFTRUE, IFFALSE, PARTS };
+
+struct t_cond {
+    t_object ob;
+    t_atom_long inletnum;
+    void* expr[PARTS];
+    t_atom args[PARTS][kPositions];
+    int16_t noelse;
+    int16_t inlets; // proxies created
+    void* proxy[kPositions - 1];
+    void* outlet;
+};
+
+inline t_class* cls = nullptr;
+
+inline t_atom_long truncate(double d)
+{
+    if (!(d == d))
+        return 0;
+    if (d >= 2147483647.0)
+        return INT32_MAX;
+    if (d <= -2147483648.0)
+        return INT32_MIN;
+    return (t_atom_long)d;
+}
+
+inline bool holds(const t_atom& r)
+{
+    if (r.a_type == A_LONG)
+        return r.a_w.w_long != 0;
+    if (r.a_type == A_FLOAT)
+        return r.a_w.w_float != 0.0f;
+    return false;
+}
+
+inline void evaluate(t_cond* x)
+{
+    if (!x->expr[CONDITION])
+        return;
+    t_atom r;
+    r.a_type = A_NOTHING;
+    r.a_w.w_long = 0;
+    expr_eval(x->expr[CONDITION], kPositions, x->args[CONDITION], &r);
+    Part p = holds(r) ? IFTRUE : IFFALSE;
+    if (p == IFFALSE && x->noelse)
+        return;
+    if (!x->expr[p])
+        return;
+    r.a_type = A_NOTHING;
+    expr_eval(x->expr[p], kPositions, x->args[p], &r);
+    if (r.a_type == A_LONG)
+        outlet_int(x->outlet, r.a_w.w_long);
+    else if (r.a_type == A_FLOAT)
+        outlet_float(x->outlet, r.a_w.w_float);
+}
+
+// The number becomes the value of its position in every part that uses it,
+// in the form that part reads it.
+inline void store(t_cond* x, bool isint, t_atom_long n, double f)
+{
+    t_atom_long k = lw::inlet(x);
+    if (k < 0 || k >= kPositions)
+        return;
+    for (int p = 0; p < PARTS; p++) {
+        t_atom& a = x->args[p][k];
+        if (a.a_type == A_LONG)
+            atom_setlong(&a, isint ? n : truncate(f));
+        else if (a.a_type == A_FLOAT)
+            atom_setfloat(&a, isint ? (double)n : f);
+    }
+    if (k == 0)
+        evaluate(x);
+}
+
+inline void in_int(t_cond* x, t_atom_long n) { store(x, true, n, 0.0); }
+inline void in_float(t_cond* x, double f) { store(x, false, 0, f); }
+inline void bang(t_cond* x) { evaluate(x); }
+
+inline void assist(t_cond*, void*, long kind, long index, char* s)
+{
+    static const char* const inlets[kPositions] = {"$i1 or $f1", "$i2 or $f2", "$i3 or $f3", "$i4 or $f4", "$i5 or $f5",
+                                                   "$i6 or $f6", "$i7 or $f7", "$i8 or $f8", "$i9 or $f9"};
+    if (kind == ASSIST_INLET)
+        lw::assist_copy(s, inlets[index >= 0 && index < kPositions ? index : kPositions - 1]);
+    else
+        lw::assist_copy(s, index == 0 ? "Result of Conditional" : "default");
+}
+
+inline void* make(t_symbol*, long argc, t_atom* argv)
+{
+    t_cond* x = (t_cond*)object_alloc(cls);
+    if (!x)
+        return nullptr;
+    // Only the first "?" and the first ":" after it divide the text; any other
+    // is left in its part, which the evaluator then refuses.
+    t_symbol* question = gensym("?");
+    t_symbol* colon = gensym(":");
+    long qpos = -1, cpos = -1;
+    for (long i = 0; i < argc; i++) {
+        if (argv[i].a_type != A_SYM)
+            continue;
+        t_symbol* s = atom_getsym(&argv[i]);
+        if (s == question && qpos < 0)
+            qpos = i;
+        else if (s == colon && qpos >= 0 && cpos < 0)
+            cpos = i;
+    }
+    if (qpos < 0)
+        object_post(nullptr, "Qask ? needed to seperate expressions");
+    else
+        x->expr[CONDITION] = expr_new(qpos, argv, x->args[CONDITION]);
+    long start = qpos + 1;
+    if (cpos < 0) {
+        x->noelse = 1;
+        x->expr[IFTRUE] = expr_new(argc - start, argv + start, x->args[IFTRUE]);
+    } else {
+        x->expr[IFTRUE] = expr_new(cpos - start, argv + start, x->args[IFTRUE]);
+        x->expr[IFFALSE] = expr_new(argc - cpos - 1, argv + cpos + 1, x->args[IFFALSE]);
+    }
+    int highest = 1;
+    for (int p = 0; p < PARTS; p++)
+        for (int k = 0; k < kPositions; k++)
+            if (x->args[p][k].a_type != A_NOTHING && k + 1 > highest)
+                highest = k + 1;
+    x->inlets = (int16_t)(highest - 1);
+    for (int n = highest - 1; n >= 1; n--)
+        x->proxy[n - 1] = proxy_new(x, n, &x->inletnum);
+    x->outlet = outlet_new(x, nullptr);
+    return x;
+}
+
+inline void destroy(t_cond* x)
+{
+    for (void* e : x->expr)
+        if (e)
+            freeobject((t_object*)e);
+    for (int n = 0; n < x->inlets; n++)
+        freeobject((t_object*)x->proxy[n]);
+}
+
+inline int setup(const char* name)
+{
+    t_class* c = lw::class_begin(name, (method)make, (method)destroy, sizeof(t_cond));
+    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
+    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
+    class_addmethod(c, (method)bang, "bang", 0);
+    lw::add_assist(c, (method)assist);
+    lw::class_finish(c, &cls);
+    return 0;
+}
+
+} // namespace cond
