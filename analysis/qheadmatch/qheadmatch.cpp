@@ -1,0 +1,174 @@
+// qheadmatch: a list whose first members match the stored header goes left,
+// any other right. Header members may be typed as hexadecimal symbols (F0h).
+#include "../search.h"
+#include "hexsym.h"
+
+namespace {
+
+struct t_qheadmatch {
+    t_object ob;
+    void* proxy;
+    t_atom_long inletnum;
+    t_atom_long maxlistsize;
+    lw::Buffer header;
+    lw::Buffer out;
+    void* match;   // left
+    void* nomatch; // right
+};
+
+t_class* cls = nullptr;
+
+// A symbol whose third character is 'h' stands for the byte its first two
+// characters spell; shorter symbols are left alone rather than read past
+// their end.
+t_atom header_atom(const t_atom& a)
+{
+    if (a.a_type != A_SYM)
+        return a;
+    const char* s = atom_getsym(&a)->s_name;
+    if (s[0] && s[1] && s[2] == 'h')
+        return lw::along(lw::hex_pair(s));
+    return a;
+}
+
+void set_header(t_qheadmatch* x, long argc, const t_atom* argv)
+{
+    t_atom_long k = an::fit(argc, x->maxlistsize);
+    for (t_atom_long i = 0; i < k; i++)
+        x->header.atoms[i] = header_atom(argv[i]);
+    x->header.count = k;
+}
+
+bool member_matches(const t_atom& in, const t_atom& h)
+{
+    if (in.a_type == A_SYM || h.a_type == A_SYM)
+        return true;
+    if (in.a_type == A_FLOAT && h.a_type == A_LONG) // compared exactly, so no float is too large to test
+        return std::trunc((double)in.a_w.w_float) == (double)h.a_w.w_long;
+    if (in.a_type == A_FLOAT && h.a_type == A_FLOAT)
+        return in.a_w.w_float == h.a_w.w_float;
+    if (in.a_type == A_LONG && h.a_type == A_LONG)
+        return in.a_w.w_long == h.a_w.w_long;
+    if (in.a_type == A_LONG && h.a_type == A_FLOAT)
+        return (double)in.a_w.w_long == (double)h.a_w.w_float;
+    return false;
+}
+
+bool head_matches(const lw::Buffer& h, t_atom_long n, const t_atom* argv)
+{
+    if (n < h.count)
+        return false;
+    for (t_atom_long i = 0; i < h.count; i++)
+        if (!member_matches(argv[i], h.atoms[i]))
+            return false;
+    return true;
+}
+
+// A single value matches only a one-member header of its own type and value.
+bool single_matches(const lw::Buffer& h, const t_atom& a)
+{
+    return h.count == 1 && h.atoms[0].a_type == a.a_type && member_matches(a, h.atoms[0]);
+}
+
+void in_int(t_qheadmatch* x, t_atom_long n)
+{
+    t_atom a = lw::along(n);
+    if (lw::inlet(x))
+        lw::buffer_copy(x->header, x->maxlistsize, 1, &a);
+    else if (single_matches(x->header, a))
+        outlet_int(x->match, n);
+    else
+        outlet_list(x->nomatch, nullptr, 1, &a);
+}
+
+void in_float(t_qheadmatch* x, double f)
+{
+    t_atom a = lw::afloat(f);
+    if (lw::inlet(x))
+        lw::buffer_copy(x->header, x->maxlistsize, 1, &a);
+    else if (single_matches(x->header, a))
+        outlet_float(x->match, a.a_w.w_float);
+    else
+        outlet_list(x->nomatch, nullptr, 1, &a);
+}
+
+void in_list(t_qheadmatch* x, t_symbol*, long argc, t_atom* argv)
+{
+    if (lw::inlet(x)) {
+        set_header(x, argc, argv);
+        return;
+    }
+    t_atom_long n = an::fit(argc, x->maxlistsize);
+    if (head_matches(x->header, n, argv)) {
+        outlet_list(x->match, nullptr, n, argv);
+        return;
+    }
+    lw::buffer_copy(x->out, x->maxlistsize, n, argv);
+    outlet_list(x->nomatch, nullptr, x->out.count, x->out.atoms);
+}
+
+// An empty header has nothing to show.
+void bang(t_qheadmatch* x)
+{
+    if (lw::inlet(x) == 0 && x->header.count > 0)
+        outlet_list(x->match, nullptr, x->header.count, x->header.atoms);
+}
+
+void clear(t_qheadmatch* x) { lw::buffer_setall(x->header, x->maxlistsize, lw::along(0)); }
+
+t_max_err set_size(t_qheadmatch* x, void*, long argc, t_atom* argv)
+{
+    t_atom_long n;
+    if (!lw::setter_size(argc, argv, &n))
+        return MAX_ERR_NONE;
+    t_atom zero = lw::along(0);
+    lw::buffer_resize(x->header, x->maxlistsize, n, zero);
+    lw::buffer_resize(x->out, x->maxlistsize, n, zero);
+    x->maxlistsize = n;
+    return MAX_ERR_NONE;
+}
+
+void assist(t_qheadmatch*, void*, long kind, long index, char* s)
+{
+    an::assist2(kind, index, s, "List to test", "List to Store", "List if headers match", "List if no match");
+}
+
+void* make(t_symbol*, long argc, t_atom* argv)
+{
+    t_qheadmatch* x = (t_qheadmatch*)object_alloc(cls);
+    if (!x)
+        return nullptr;
+    x->proxy = proxy_new(x, 1, &x->inletnum);
+    x->nomatch = outlet_new(x, nullptr);
+    x->match = outlet_new(x, nullptr);
+    lw::Args a = lw::scan_args(argc, argv);
+    t_atom zero = lw::along(0);
+    x->maxlistsize = a.size;
+    lw::buffer_new(x->header, a.size, zero);
+    lw::buffer_new(x->out, a.size, zero);
+    set_header(x, a.argc, a.argv);
+    return x;
+}
+
+void destroy(t_qheadmatch* x)
+{
+    lw::buffer_free(x->header);
+    lw::buffer_free(x->out);
+    freeobject((t_object*)x->proxy);
+}
+
+} // namespace
+
+LW_EXT_MAIN
+{
+    t_class* c = lw::class_begin("qheadmatch", (method)make, (method)destroy, sizeof(t_qheadmatch));
+    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
+    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
+    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    class_addmethod(c, (method)bang, "bang", 0);
+    class_addmethod(c, (method)clear, "clear", 0);
+    lw::add_assist(c, (method)assist);
+    lw::add_sizeattr(c, calcoffset(t_qheadmatch, maxlistsize), (method)set_size);
+    lw::class_finish(c, &cls);
+    return 0;
+}
