@@ -292,9 +292,6 @@ void cmd_send(Session& s, const std::vector<Token>& w)
     t_symbol* sel;
     t_atom* argv = args.data();
     long argc = (long)args.size();
-    if (args[0].a_type == A_SYM && !w[3].quoted && w[3].text.empty()) {
-        sel = gensym("");
-    }
     if (args[0].a_type == A_SYM) {
         sel = atom_getsym(&args[0]);
         argv++;
