@@ -530,6 +530,10 @@ LW_API void* object_method(void* x, t_symbol* selector, ...)
     return nullptr;
 }
 
+// Boxes allocated by the new routine that is running, so that a routine that
+// gives up does not leak them.
+std::vector<t_object*>* host::g_creating = nullptr;
+
 // --- instances ------------------------------------------------------------------------------
 
 LW_API void* object_alloc(t_class* c)
@@ -543,12 +547,18 @@ LW_API void* object_alloc(t_class* c)
     x->o_info = new t_hostinfo;
     x->o_info->cls = c;
     x->o_info->inlets.resize(1);
+    if (g_creating)
+        g_creating->push_back(x);
     return x;
 }
 
 namespace host {
 void release_box(t_object* x)
 {
+    // proxies still in place belong to a box whose new routine gave up
+    for (InletSlot& slot : x->o_info->inlets)
+        if (slot.kind == InletKind::Proxy)
+            delete (Proxy*)slot.handle;
     t_hostinfo* info = x->o_info;
     for (Outlet* o : info->outlets)
         delete o;

@@ -131,6 +131,8 @@ std::string vformat(const char* fmt, va_list ap);
 void sched_forget_owner(void* owner);
 void clock_destroy(t_object* c);
 void qelem_destroy(t_object* q);
+void release_box(t_object* x);
+extern std::vector<t_object*>* g_creating;
 // well-known symbols
 struct Syms {
     t_symbol *s_int, *s_float, *s_list, *s_bang, *s_anything, *s_empty;

@@ -12,7 +12,6 @@
 
 namespace host {
 t_class* find_class(const std::string& name);
-void release_box(t_object* x);
 
 namespace {
 
@@ -133,8 +132,14 @@ LW_API t_object* lw_box_new(const char* classname, long argc, t_atom* argv, cons
             *why = "No such object";
         return nullptr;
     }
+    std::vector<t_object*> made;
+    std::vector<t_object*>* outer = g_creating;
+    g_creating = &made;
     t_object* x = (t_object*)((void* (*)(t_symbol*, long, t_atom*))c->newfn)(gensym(name.c_str()), argc, argv);
+    g_creating = outer;
     if (!x) {
+        for (t_object* m : made)
+            release_box(m);
         if (why)
             *why = "could not create";
         return nullptr;

@@ -88,6 +88,8 @@ void* rec_new(t_symbol*, long argc, t_atom*)
     t_rec* x = (t_rec*)object_alloc(rec_class);
     x->proxy2 = proxy_new(x, 2, &x->inletnum);
     x->proxy1 = proxy_new(x, 1, &x->inletnum);
+    if (argc == 2)
+        return nullptr; // two: give up after allocating; the host must not leak the box
     x->out_right = outlet_new(x, nullptr);
     x->out_left = outlet_new(x, nullptr);
     x->clock = clock_new(x, (method)rec_tick);
@@ -291,6 +293,9 @@ TEST_F(Host, CreationFailuresAndAliases)
     const char* why = nullptr;
     t_atom one = L(1);
     EXPECT_EQ(lw_box_new("hrec", 1, &one, &why), nullptr);
+    EXPECT_STREQ(why, "could not create");
+    t_atom two[2] = {L(1), L(2)};
+    EXPECT_EQ(lw_box_new("hrec", 2, two, &why), nullptr);
     EXPECT_STREQ(why, "could not create");
     EXPECT_EQ(lw_box_new("no_such_class_here", 0, nullptr, &why), nullptr);
     EXPECT_STREQ(why, "No such object");
