@@ -11,25 +11,8 @@
 
 namespace an {
 
-// How many of n incoming atoms a buffer of `size` atoms keeps.
-inline t_atom_long fit(long n, t_atom_long size)
-{
-    if (n <= 0 || size <= 0)
-        return 0;
-    return n < size ? (t_atom_long)n : size;
-}
-
-// Truncation toward zero that stays defined for any double (NaN gives 0).
-inline t_atom_long trunc_long(double d)
-{
-    if (!(d == d))
-        return 0;
-    if (d >= 2147483647.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return (t_atom_long)d;
-}
+using lw::fit;
+using lw::trunc_long;
 
 // An empty atom (no type), which no incoming atom is identical to.
 inline t_atom none()

@@ -37,16 +37,6 @@ struct Plain {
 inline t_atom_long wrap(int64_t v) { return (t_atom_long)(uint32_t)(uint64_t)v; }
 inline t_atom_long idiv(t_atom_long a, t_atom_long b) { return wrap((int64_t)a / b); }
 inline t_atom_long imod(t_atom_long a, t_atom_long b) { return b == -1 ? 0 : a % b; }
-inline t_atom_long saturate(double d)
-{
-    if (!(d == d))
-        return 0;
-    if (d >= 2147483647.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return (t_atom_long)d;
-}
 inline bool iszero(const t_atom& a)
 {
     return (a.a_type == A_LONG && a.a_w.w_long == 0) || (a.a_type == A_FLOAT && a.a_w.w_float == 0.0f);

@@ -23,17 +23,6 @@ struct t_cond {
 
 inline t_class* cls = nullptr;
 
-inline t_atom_long truncate(double d)
-{
-    if (!(d == d))
-        return 0;
-    if (d >= 2147483647.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return (t_atom_long)d;
-}
-
 inline bool holds(const t_atom& r)
 {
     if (r.a_type == A_LONG)
@@ -74,7 +63,7 @@ inline void store(t_cond* x, bool isint, t_atom_long n, double f)
     for (int p = 0; p < PARTS; p++) {
         t_atom& a = x->args[p][k];
         if (a.a_type == A_LONG)
-            atom_setlong(&a, isint ? n : truncate(f));
+            atom_setlong(&a, isint ? n : lw::trunc_long(f));
         else if (a.a_type == A_FLOAT)
             atom_setfloat(&a, isint ? (double)n : f);
     }

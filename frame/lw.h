@@ -30,6 +30,24 @@ inline t_atom asym(t_symbol* s)
     atom_setsym(&a, s);
     return a;
 }
+// Toward zero, saturated at the 32-bit range, NaN to 0: always defined.
+inline t_atom_long trunc_long(double d)
+{
+    if (!(d == d))
+        return 0;
+    if (d >= 2147483647.0)
+        return INT32_MAX;
+    if (d <= -2147483648.0)
+        return INT32_MIN;
+    return (t_atom_long)d;
+}
+// How many of n incoming atoms fit into `room` slots.
+inline t_atom_long fit(long n, t_atom_long room)
+{
+    if (n <= 0 || room <= 0)
+        return 0;
+    return n < room ? (t_atom_long)n : room;
+}
 inline bool isnum(const t_atom& a) { return a.a_type == A_LONG || a.a_type == A_FLOAT; }
 inline t_atom_long inlet(void* x) { return proxy_getinlet((t_object*)x); }
 

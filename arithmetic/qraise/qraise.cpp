@@ -24,7 +24,7 @@ struct Raise : ew::Plain {
             return x;
         }
         if (ew::bothint(x, s))
-            return lw::along(ew::saturate(std::pow((double)x.a_w.w_long, (double)s.a_w.w_long)));
+            return lw::along(lw::trunc_long(std::pow((double)x.a_w.w_long, (double)s.a_w.w_long)));
         double base = atom_getfloat(&x), power = atom_getfloat(&s);
         // these two paths narrow their integer operand to a 32-bit float first
         if (from == ew::From::Int)

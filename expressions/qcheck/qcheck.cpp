@@ -28,17 +28,6 @@ t_atom_long find_op(t_symbol* s)
     return -1;
 }
 
-t_atom_long truncate(float f)
-{
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    if (f <= -2147483648.0f)
-        return INT32_MIN;
-    return (t_atom_long)f;
-}
-
 template <class T> t_atom_long compare(T a, T b, t_atom_long op)
 {
     switch (op) {
@@ -66,9 +55,9 @@ t_atom_long test(const t_atom& a, const t_atom& b, t_atom_long op)
     if (a.a_type == A_FLOAT && b.a_type == A_FLOAT)
         return compare((double)a.a_w.w_float, (double)b.a_w.w_float, op);
     if (a.a_type == A_LONG && b.a_type == A_FLOAT)
-        return compare(a.a_w.w_long, truncate(b.a_w.w_float), op);
+        return compare(a.a_w.w_long, lw::trunc_long(b.a_w.w_float), op);
     if (a.a_type == A_FLOAT && b.a_type == A_LONG)
-        return compare(truncate(a.a_w.w_float), b.a_w.w_long, op);
+        return compare(lw::trunc_long(a.a_w.w_float), b.a_w.w_long, op);
     return -1;
 }
 

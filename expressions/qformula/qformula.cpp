@@ -50,18 +50,6 @@ constexpr TermName kTerms[] = {
 constexpr const char* kPositional[] = {"$i1", "$i2", "$i3", "$i4", "$i5", "$i6", "$i7", "$i8", "$i9",
                                        "$f1", "$f2", "$f3", "$f4", "$f5", "$f6", "$f7", "$f8", "$f9"};
 
-// Float to int toward zero, saturated so that it is always defined.
-t_atom_long truncate(double d)
-{
-    if (!(d == d))
-        return 0;
-    if (d >= 2147483647.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return (t_atom_long)d;
-}
-
 void shift(t_atom* hist) { std::memmove(hist, hist + 1, (kHistory - 1) * sizeof(t_atom)); }
 
 // The last five atoms of a list, newest last; slots the list cannot fill keep
@@ -106,7 +94,7 @@ void single(t_qformula* x, bool isint, t_atom_long n, double f)
             atom_setlong(&cur, n);
     } else {
         if (cur.a_type == A_LONG)
-            atom_setlong(&cur, truncate(f));
+            atom_setlong(&cur, lw::trunc_long(f));
         else
             atom_setfloat(&cur, f);
     }
@@ -130,7 +118,7 @@ void set_constant(t_qformula* x, double v)
     if (c.a_type == A_FLOAT)
         atom_setfloat(&c, v);
     else if (c.a_type == A_LONG)
-        atom_setlong(&c, truncate(v));
+        atom_setlong(&c, lw::trunc_long(v));
 }
 
 void in_int(t_qformula* x, t_atom_long n)

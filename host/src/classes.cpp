@@ -86,17 +86,6 @@ const ThunkTable& thunks()
     return t;
 }
 
-t_atom_long trunc_long(double f)
-{
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483647.0)
-        return INT32_MAX;
-    if (f <= -2147483648.0)
-        return INT32_MIN;
-    return (t_atom_long)f;
-}
-
 void no_destroy(t_object*) {}
 
 Class make_pseudo(const char* name, void (*destroy)(t_object*))

@@ -520,17 +520,7 @@ struct Parser {
 
 int32_t wrap(int64_t v) { return (int32_t)(uint32_t)(uint64_t)v; }
 
-// Truncation toward zero, saturated so that it is always defined.
-int32_t truncate(double d)
-{
-    if (!(d == d))
-        return 0;
-    if (d >= 2147483647.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return (int32_t)d;
-}
+int32_t truncate(double d) { return host::trunc_long(d); }
 
 void divide_by_zero() { object_post(nullptr, "expr: divide by zero"); }
 

@@ -133,6 +133,17 @@ void clock_destroy(t_object* c);
 void qelem_destroy(t_object* q);
 void release_box(t_object* x);
 extern std::vector<t_object*>* g_creating;
+// Toward zero, saturated at the 32-bit range, NaN to 0: always defined.
+inline t_atom_long trunc_long(double d)
+{
+    if (!(d == d))
+        return 0;
+    if (d >= 2147483647.0)
+        return INT32_MAX;
+    if (d <= -2147483648.0)
+        return INT32_MIN;
+    return (t_atom_long)d;
+}
 // well-known symbols
 struct Syms {
     t_symbol *s_int, *s_float, *s_list, *s_bang, *s_anything, *s_empty;
