@@ -93,6 +93,16 @@ void buffer_setargs(Buffer& b, t_atom_long size, const t_atom& fill, long argc, 
 // Copies at most `size` atoms in; returns the count kept.
 t_atom_long buffer_copy(Buffer& b, t_atom_long size, long argc, const t_atom* argv);
 
+// The setter's work for objects whose buffers all grow with integer 0:
+// resizes each to n atoms and records the new size.
+template <class... B>
+void resize_zeroed(t_atom_long& size, t_atom_long n, B&... bufs)
+{
+    t_atom zero = along(0);
+    (buffer_resize(bufs, size, n, zero), ...);
+    size = n;
+}
+
 // --- creation arguments -----------------------------------------------------
 
 struct Args {

@@ -91,12 +91,8 @@ void clear(t_qidentical* x) { lw::buffer_setall(x->stored, x->maxlistsize, lw::a
 t_max_err set_size(t_qidentical* x, void*, long argc, t_atom* argv)
 {
     t_atom_long n;
-    if (!lw::setter_size(argc, argv, &n))
-        return MAX_ERR_NONE;
-    t_atom zero = lw::along(0);
-    lw::buffer_resize(x->stored, x->maxlistsize, n, zero);
-    lw::buffer_resize(x->last, x->maxlistsize, n, zero);
-    x->maxlistsize = n;
+    if (lw::setter_size(argc, argv, &n))
+        lw::resize_zeroed(x->maxlistsize, n, x->stored, x->last);
     return MAX_ERR_NONE;
 }
 

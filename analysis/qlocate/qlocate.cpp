@@ -109,13 +109,8 @@ void wrapoff(t_qlocate* x) { x->nowrap = 1; }
 t_max_err set_size(t_qlocate* x, void*, long argc, t_atom* argv)
 {
     t_atom_long n;
-    if (!lw::setter_size(argc, argv, &n))
-        return MAX_ERR_NONE;
-    t_atom zero = lw::along(0);
-    lw::buffer_resize(x->stored, x->maxlistsize, n, zero);
-    lw::buffer_resize(x->target, x->maxlistsize, n, zero);
-    lw::buffer_resize(x->positions, x->maxlistsize, n, zero);
-    x->maxlistsize = n;
+    if (lw::setter_size(argc, argv, &n))
+        lw::resize_zeroed(x->maxlistsize, n, x->stored, x->target, x->positions);
     return MAX_ERR_NONE;
 }
 

@@ -105,12 +105,8 @@ void clear(t_qnonzero* x)
 t_max_err set_size(t_qnonzero* x, void*, long argc, t_atom* argv)
 {
     t_atom_long n;
-    if (!lw::setter_size(argc, argv, &n))
-        return MAX_ERR_NONE;
-    t_atom zero = lw::along(0);
-    lw::buffer_resize(x->truth, x->maxlistsize, n, zero);
-    lw::buffer_resize(x->out, x->maxlistsize, n, zero);
-    x->maxlistsize = n;
+    if (lw::setter_size(argc, argv, &n))
+        lw::resize_zeroed(x->maxlistsize, n, x->truth, x->out);
     return MAX_ERR_NONE;
 }
 

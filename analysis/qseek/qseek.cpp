@@ -95,13 +95,8 @@ void wrapoff(t_qseek* x) { x->wrap = 0; }
 t_max_err set_size(t_qseek* x, void*, long argc, t_atom* argv)
 {
     t_atom_long n;
-    if (!lw::setter_size(argc, argv, &n))
-        return MAX_ERR_NONE;
-    t_atom zero = lw::along(0);
-    lw::buffer_resize(x->out, x->maxlistsize, n, zero);
-    lw::buffer_resize(x->stored, x->maxlistsize, n, zero);
-    lw::buffer_resize(x->last, x->maxlistsize, n, zero);
-    x->maxlistsize = n;
+    if (lw::setter_size(argc, argv, &n))
+        lw::resize_zeroed(x->maxlistsize, n, x->out, x->stored, x->last);
     return MAX_ERR_NONE;
 }
 

@@ -129,13 +129,8 @@ void clear(t_qgrow* x)
 t_max_err set_size(t_qgrow* x, void*, long argc, t_atom* argv)
 {
     t_atom_long n;
-    if (!lw::setter_size(argc, argv, &n))
-        return MAX_ERR_NONE;
-    t_atom zero = lw::along(0);
-    lw::buffer_resize(x->list, x->maxlistsize, n, zero);
-    lw::buffer_resize(x->out, x->maxlistsize, n, zero);
-    lw::buffer_resize(x->deleted, x->maxlistsize, n, zero);
-    x->maxlistsize = n;
+    if (lw::setter_size(argc, argv, &n))
+        lw::resize_zeroed(x->maxlistsize, n, x->list, x->out, x->deleted);
     return MAX_ERR_NONE;
 }
 
