@@ -345,10 +345,8 @@ void deliver(t_object* x, long inlet, t_symbol* sel, long argc, t_atom* argv)
 {
     const Syms& s = syms();
     if (sel == s.s_int) {
-        if (argc > 0 && argv[0].a_type == A_FLOAT)
-            deliver_float(x, inlet, argv[0].a_w.w_float);
-        else
-            deliver_int(x, inlet, argc > 0 ? atom_getlong(argv) : 0);
+        // the selector names the type: "int 5.5" is the int 5
+        deliver_int(x, inlet, argc > 0 ? atom_getlong(argv) : 0);
         return;
     }
     if (sel == s.s_float) {
