@@ -1,0 +1,143 @@
+// For the MIDI objects' unit tests: loads the externals built beside the test
+// program and keeps a ledger of the notes one object sends, checking as they
+// come that every note-off ends a sounding note of its pitch and that no pitch
+// is struck twice without a note-off between.
+#pragma once
+
+#include "lwhost.h"
+#include "maxapi.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace ledger {
+
+struct Pitch {
+    long ons = 0;
+    long offs = 0;
+    bool sounding = false;
+    double since = 0;
+};
+
+struct Ledger {
+    t_object* box = nullptr;
+    long velocity = -1; // the velocity sent just before the next pitch
+    std::map<long, Pitch> pitches;
+    double longest = 0; // longest time a note sounded
+    long faults = 0;
+    std::vector<std::string> firstfaults;
+
+    void fault(const std::string& what)
+    {
+        if (firstfaults.size() < 10)
+            firstfaults.push_back("@" + std::to_string(lw_now()) + " " + what);
+        faults++;
+    }
+
+    void event(long outlet, long value)
+    {
+        if (outlet == 1) {
+            if (velocity >= 0)
+                fault("two velocities in a row");
+            velocity = value;
+            return;
+        }
+        if (velocity < 0) {
+            fault("pitch " + std::to_string(value) + " without a velocity");
+            return;
+        }
+        Pitch& p = pitches[value];
+        if (velocity > 0) {
+            p.ons++;
+            if (value != 0) {
+                if (p.sounding)
+                    fault("pitch " + std::to_string(value) + " struck while sounding");
+                p.sounding = true;
+                p.since = lw_now();
+            }
+        } else {
+            p.offs++;
+            if (value == 0)
+                fault("a note-off for pitch 0");
+            else if (!p.sounding)
+                fault("note-off for silent pitch " + std::to_string(value));
+            else if (lw_now() - p.since > longest)
+                longest = lw_now() - p.since;
+            p.sounding = false;
+        }
+        velocity = -1;
+    }
+
+    long sounding() const
+    {
+        long n = 0;
+        for (const auto& [pitch, p] : pitches)
+            n += p.sounding;
+        return n;
+    }
+    long ons() const
+    {
+        long n = 0;
+        for (const auto& [pitch, p] : pitches)
+            n += p.ons;
+        return n;
+    }
+};
+
+inline Ledger g_ledger;
+
+inline void record(t_object* owner, long outlet, t_symbol*, long argc, const t_atom* argv)
+{
+    if (owner != g_ledger.box)
+        return;
+    if (argc != 1 || argv[0].a_type != A_LONG) {
+        g_ledger.fault("not an int");
+        return;
+    }
+    g_ledger.event(outlet, argv[0].a_w.w_long);
+}
+
+// The externals live in externals/ beside the test program.
+inline void load_externals()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    ASSERT_GT(n, 0);
+    std::string dir(buf, (size_t)n);
+    lw_add_search_path(dir.substr(0, dir.find_last_of('/')).c_str());
+    lw_set_outlet_handler(record);
+    lw_observe_new_outlets(true);
+}
+
+inline t_object* make(const char* cls, std::vector<t_atom> args = {})
+{
+    load_externals();
+    const char* why = nullptr;
+    t_object* x = lw_box_new(cls, (long)args.size(), args.data(), &why);
+    EXPECT_NE(x, nullptr) << cls << ": " << (why ? why : "");
+    g_ledger = Ledger{};
+    g_ledger.box = x;
+    return x;
+}
+
+inline t_atom num(long v)
+{
+    t_atom a;
+    atom_setlong(&a, (t_atom_long)v);
+    return a;
+}
+
+inline void send(t_object* x, long inlet, const char* sel, std::vector<t_atom> args = {})
+{
+    lw_send(x, inlet, gensym(sel), (long)args.size(), args.data());
+}
+
+} // namespace ledger
