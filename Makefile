@@ -6,7 +6,8 @@ build/Makefile:
 
 tour: build/Makefile
 	cmake --build build -j $(JOBS) --target lwhost externals
-	build/lwhost examples/tour.lw
+	mkdir -p build/tour-volume
+	build/lwhost --volume build/tour-volume examples/tour.lw
 
 build-asan/Makefile:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLW_SANITIZE=ON -DLW_BENCH=OFF
