@@ -75,8 +75,13 @@ t_atom stage_atom(const t_store* x, const t_atom& a)
 {
     if (a.a_type == A_LONG)
         return x->mode == FloatMode ? lw::afloat((double)a.a_w.w_long) : a;
-    if (a.a_type == A_FLOAT)
-        return x->mode == FloatMode ? a : lw::along(datafile::trunc32(a.a_w.w_float));
+    if (a.a_type == A_FLOAT) {
+        if (x->mode == FloatMode)
+            return a;
+        // a byte keeps the low 8 bits of the whole value, as a single value does
+        return lw::along(x->mode == ByteMode ? datafile::low8((double)a.a_w.w_float)
+                                             : datafile::trunc32(a.a_w.w_float));
+    }
     object_post(nullptr, "Invalid List Member");
     t_atom none;
     none.a_type = A_NOTHING;
@@ -300,10 +305,8 @@ void read_now(t_store* x, t_symbol*, long argc, t_atom* argv)
     if (sysfile_geteof(f, &eof) != 0)
         eof = 0;
     critical_enter(nullptr);
-    // only whole elements: a short file leaves no element half loaded
-    int64_t bytes = (int64_t)(eof < (t_ptr_size)x->datasize ? eof : (t_ptr_size)x->datasize);
-    bytes -= bytes % element_bytes(x->mode);
-    t_ptr_size n = (t_ptr_size)bytes;
+    // raw bytes: a file that ends inside an element replaces only its leading bytes
+    t_ptr_size n = eof < (t_ptr_size)x->datasize ? eof : (t_ptr_size)x->datasize;
     sysfile_read(f, &n, *x->data);
     sysfile_close(f);
     critical_exit(nullptr);
