@@ -139,7 +139,10 @@ void assist(t_qgrow*, void*, long kind, long index, char* s)
     if (kind == ASSIST_INLET)
         lw::assist_copy(s, index == 0 ? "Add to list and output" : "Add to list");
     else
-        lw::assist_copy(s, index == 0 ? "List" : index == 1 ? "bang when Qgrow empty" : "Items deleted or dropped");
+        lw::assist_copy(s, index == 0   ? "List"
+                           : index == 1 ? "bang when Qgrow empty"
+                           : index == 2 ? "Items deleted or dropped"
+                                        : "default");
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)

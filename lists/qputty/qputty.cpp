@@ -134,9 +134,10 @@ t_max_err set_size(t_qputty* x, void*, long argc, t_atom* argv)
     return MAX_ERR_NONE;
 }
 
-void assist(t_qputty*, void*, long kind, long, char* s)
+// Every inlet has the same text.
+void assist(t_qputty*, void*, long kind, long index, char* s)
 {
-    lw::assist_copy(s, kind == ASSIST_INLET ? "Insert in list and output" : "List");
+    lw::assist_common(kind, index, s, "Insert in list and output", "Insert in list and output", "List");
 }
 
 bool isint(long argc, const t_atom* argv, long i) { return i < argc && argv[i].a_type == A_LONG; }
