@@ -107,12 +107,8 @@ void in_list(t_qheadmatch* x, t_symbol*, long argc, t_atom* argv)
     outlet_list(x->nomatch, nullptr, x->out.count, x->out.atoms);
 }
 
-// An empty header has nothing to show.
-void bang(t_qheadmatch* x)
-{
-    if (lw::inlet(x) == 0 && x->header.count > 0)
-        outlet_list(x->match, nullptr, x->header.count, x->header.atoms);
-}
+// At either inlet; an empty header goes out as an empty list.
+void bang(t_qheadmatch* x) { outlet_list(x->match, nullptr, x->header.count, x->header.atoms); }
 
 void clear(t_qheadmatch* x) { lw::buffer_setall(x->header, x->maxlistsize, lw::along(0)); }
 

@@ -61,12 +61,12 @@ void in_list(t_qnovelty* x, t_symbol*, long argc, t_atom* argv)
         outlet_list(x->differ, nullptr, n, argv);
 }
 
-// Nothing to show when the reference is empty or holds the empty atom of
-// "clear".
+// At either inlet. Nothing to show when the reference is empty or holds the
+// empty atom of "clear", which has no value to send.
 void bang(t_qnovelty* x)
 {
     const lw::Buffer& r = x->ref;
-    if (lw::inlet(x) || r.count == 0 || (r.count == 1 && r.atoms[0].a_type == A_NOTHING))
+    if (r.count == 0 || (r.count == 1 && r.atoms[0].a_type == A_NOTHING))
         return;
     outlet_list(x->differ, nullptr, r.count, r.atoms);
 }
