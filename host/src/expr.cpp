@@ -297,8 +297,18 @@ bool lex_text(const char* s, std::vector<Token>& out)
     return true;
 }
 
+bool ends_operand(const std::vector<Token>& out)
+{
+    if (out.empty())
+        return false;
+    Kind k = out.back().kind;
+    return k == K_INT || k == K_FLOAT || k == K_VAR || k == K_RP;
+}
+
 // Atoms are read as if joined by spaces: numbers keep their exact value and
-// type, symbols are lexed as text.
+// type, symbols are lexed as text. In the joined text a negative number right
+// after an operand is a subtraction ("$i1 -1"); adding the negative constant
+// gives the same value in ints and in floats, and keeps -2147483648 an int.
 bool lex_atoms(long argc, const t_atom* argv, std::vector<Token>& out)
 {
     for (long k = 0; k < argc; k++) {
@@ -306,10 +316,14 @@ bool lex_atoms(long argc, const t_atom* argv, std::vector<Token>& out)
         if (a.a_type == A_LONG) {
             Token t = tok(K_INT);
             t.i = a.a_w.w_long;
+            if (t.i < 0 && ends_operand(out))
+                out.push_back(optok(ADD));
             out.push_back(t);
         } else if (a.a_type == A_FLOAT) {
             Token t = tok(K_FLOAT);
             t.f = a.a_w.w_float;
+            if (std::signbit(t.f) && ends_operand(out))
+                out.push_back(optok(ADD));
             out.push_back(t);
         } else if (a.a_type == A_SYM) {
             t_symbol* s = atom_getsym(&a);
@@ -411,7 +425,7 @@ struct Parser {
         if (!at(K_OP))
             return primary();
         Op op = toks[p].op;
-        if (op != SUB && op != NOT && op != BITNOT)
+        if (op != ADD && op != SUB && op != NOT && op != BITNOT)
             return -1;
         if (++nesting > kMaxNesting)
             return -1;
@@ -420,6 +434,9 @@ struct Parser {
         nesting--;
         if (a < 0)
             return -1;
+        // a box reads "+2" as the number 2, so "+" must read the same in text
+        if (op == ADD)
+            return a;
         if (op == SUB)
             return add(NEG, nodes[a].type, a);
         return add(op, TI, a);

@@ -288,12 +288,61 @@ TEST_F(Expr, AtomsReadAsJoinedText)
     EXPECT_EQ(build(atoms("1 < < 2")), nullptr);
 }
 
+TEST_F(Expr, SignedNumberAtomsReadAsInTheJoinedText)
+{
+    // a box reads "-1" and "+2" as numbers; the joined text "$i1 -1" is a
+    // subtraction, and "+" in front of an operand leaves it as it is
+    const Case cases[] = {
+        {"$i1 -1", A_LONG, 4, {I(5)}},
+        {"$i1-1", A_LONG, 4, {I(5)}},
+        {"10 -2 -3", A_LONG, 5},
+        {"2 -3 * 4", A_LONG, -10},
+        {"7 -7 / 2", A_LONG, 4},
+        {"7 -7 % 4", A_LONG, 4},
+        {"1 -2 << 1", A_LONG, -2},
+        {"( 4 ) -1.5", A_FLOAT, 2.5},
+        {"$f1 -0.5", A_FLOAT, 1.75, {F(2.25)}},
+        {"3 * -2", A_LONG, -6},
+        {"( -2 )", A_LONG, -2},
+        {"min ( 1 , -2 )", A_LONG, -2},
+        {"$i1 > -1", A_LONG, 1, {I(0)}},
+        {"-5 -1", A_LONG, -6},
+        {"0 -2147483648", A_LONG, INT32_MIN},
+        {"1 -2147483648", A_LONG, INT32_MIN + 1},
+        {"+ 1", A_LONG, 1},
+        {"+1.5", A_FLOAT, 1.5},
+        {"$i1*+2", A_LONG, 14, {I(7)}},
+        {"- + - 3", A_LONG, 3},
+        {"+ ( 1 + 2 ) * + 2", A_LONG, 6},
+        {"~ + 0", A_LONG, -1},
+    };
+    for (const Case& c : cases)
+        expect_result(c, eval(c.text, c.args));
+    // the same text as one symbol reads the same
+    expect_result({"$i1 -1 (one symbol)", A_LONG, 4}, eval("$i1-1", {I(5)}));
+    expect_result({"$i1*+2 as atoms", A_LONG, 14}, eval("$i1 * +2", {I(7)}));
+    // a float -0.0 after an operand subtracts zero, it is no second operand
+    std::vector<t_atom> text = {S("$f1"), F(-0.0)};
+    void* e = build(text);
+    ASSERT_NE(e, nullptr);
+    std::vector<t_atom> a = args9({F(-0.0)});
+    t_atom r;
+    expr_eval(e, 9, a.data(), &r);
+    ASSERT_EQ(r.a_type, A_FLOAT);
+    float v = r.a_w.w_float;
+    EXPECT_TRUE(v == 0.0f && std::signbit(v));
+    freeobject((t_object*)e);
+    // a plus with no operand after it is refused
+    EXPECT_EQ(build(atoms("1 * +")), nullptr);
+    EXPECT_EQ(build(atoms("( + )")), nullptr);
+}
+
 TEST_F(Expr, Refusals)
 {
     const char* bad[] = {
         "1 +",       "( 1",       "1 )",         "( )",       "foo", "foo ( 1 )", "sin",    "sin 1", "sin ( 1 , 2 )",
         "pow ( 2 )", "min ( 1 )", "max ( , 1 )", "sin ( )",   "$i0", "$i10",      "$f0",    "$x1",   "$i",
-        "$",         "$1",        "1 = 2",       "1 ? 2 : 3", "2 3", ", 1",       "1 +* 2", "+ 1",   "1 2 +",
+        "$",         "$1",        "1 = 2",       "1 ? 2 : 3", "2 3", ", 1",       "1 +* 2", "+",     "1 2 +",
         "in - in-1", "pi",        "SIN ( 1 )",   "1 === 1",   "#",   "1 ; 2",     "$i1a",
     };
     t_atom types[9];
