@@ -80,23 +80,26 @@ t_atom evaluate(t_qformula* x)
     return r;
 }
 
-// One number: the histories step on and the number joins them, keeping the
-// type of the newest input atom where it has a numeric one.
+// One number: the histories step on and the number joins them in the type of
+// the newest input atom: an int stays an int only in an int atom, a float a
+// float only in a float atom. Before any list or seed the atom has no type and
+// takes the number's.
 void single(t_qformula* x, bool isint, t_atom_long n, double f)
 {
     shift(x->inhist);
     shift(x->yhist);
     t_atom& cur = x->inhist[kHistory - 1];
+    bool untyped = cur.a_type == A_NOTHING;
     if (isint) {
-        if (cur.a_type == A_FLOAT)
-            atom_setfloat(&cur, n);
-        else
+        if (cur.a_type == A_LONG || untyped)
             atom_setlong(&cur, n);
-    } else {
-        if (cur.a_type == A_LONG)
-            atom_setlong(&cur, lw::trunc_long(f));
         else
+            atom_setfloat(&cur, n);
+    } else {
+        if (cur.a_type == A_FLOAT || untyped)
             atom_setfloat(&cur, f);
+        else
+            atom_setlong(&cur, lw::trunc_long(f));
     }
     for (int k = 0; k < kHistory; k++) {
         if (x->inmap[k] >= 0)
