@@ -182,7 +182,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     lw::Args a = lw::scan_args(argc, argv);
     x->maxlistsize = a.size;
     lw::buffer_new(x->targets, a.size, lw::afloat(0));
-    x->rate = 1.0f / 10.0f;
+    x->rate = 0.1;
     if (a.argc >= 1 && lw::isnum(a.argv[0])) {
         x->current = atom_getfloat(&a.argv[0]);
         x->start = a.argv[0].a_type == A_FLOAT ? x->current : 0;
