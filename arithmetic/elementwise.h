@@ -1,6 +1,8 @@
 // The shape shared by the element-wise operators: an input (int, float or
 // list) at the left inlet combined member by member with a stored list.
-// Each operator supplies only its texts, constants and `combine`.
+// Each operator supplies only its texts, constants and `combine`, which gets
+// the input atom and its numeric value: a float handler's value is the double
+// it was handed, not its 32-bit copy in the atom.
 #pragma once
 
 #include "lw.h"
@@ -41,6 +43,8 @@ inline bool iszero(const t_atom& a)
 {
     return (a.a_type == A_LONG && a.a_w.w_long == 0) || (a.a_type == A_FLOAT && a.a_w.w_float == 0.0f);
 }
+// The input is zero: an integer 0, or a float whose value is 0.0.
+inline bool iszero(const t_atom& x, double xv) { return lw::isnum(x) && xv == 0.0; }
 inline bool bothint(const t_atom& x, const t_atom& s) { return x.a_type == A_LONG && s.a_type == A_LONG; }
 
 template <class Op>
@@ -62,14 +66,14 @@ struct Object {
     }
 
     // One input atom against every stored member (left-inlet int or float).
-    static void scalar(t_ew* x, const t_atom& in, From from)
+    static void scalar(t_ew* x, const t_atom& in, double value, From from)
     {
         lw::ListCore& c = x->core;
         t_atom* out = c.out.atoms;
         const t_atom* st = c.stored.atoms;
         t_atom_long n = c.stored.count;
         for (t_atom_long j = 0; j < n; j++)
-            out[j] = Op::combine(in, st[j], from);
+            out[j] = Op::combine(in, value, st[j], from);
         c.out.count = n;
         lw::core_remember(c, 1, &in);
         lw::out_numeric(x->outlet, n, out);
@@ -80,7 +84,7 @@ struct Object {
         if (lw::inlet(x))
             store_all(x, lw::along(n));
         else
-            scalar(x, lw::along(n), From::Int);
+            scalar(x, lw::along(n), (double)n, From::Int);
     }
 
     static void in_float(t_ew* x, double f)
@@ -88,7 +92,7 @@ struct Object {
         if (lw::inlet(x))
             store_all(x, lw::afloat(f));
         else
-            scalar(x, lw::afloat(f), From::Float);
+            scalar(x, lw::afloat(f), f, From::Float);
     }
 
     static void in_list(t_ew* x, t_symbol*, long argc, t_atom* argv)
@@ -105,7 +109,7 @@ struct Object {
         if (last != argv && k > 0)
             std::memcpy(last, argv, (size_t)k * sizeof(t_atom));
         for (t_atom_long i = 0; i < k; i++)
-            out[i] = Op::combine(last[i], st[i], From::List);
+            out[i] = Op::combine(last[i], atom_getfloat(&last[i]), st[i], From::List);
         c.out.count = k;
         c.last.count = k;
         lw::out_numeric(x->outlet, k, out);

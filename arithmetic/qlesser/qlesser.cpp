@@ -6,14 +6,14 @@ struct Lesser : ew::Plain {
     static constexpr const char* in0 = "Compare to stored list";
     static constexpr const char* out0 = "Minimums from two lists";
     static t_atom fill() { return lw::along(0); }
-    static t_atom combine(const t_atom& x, const t_atom& s, ew::From)
+    static t_atom combine(const t_atom& x, double xv, const t_atom& s, ew::From)
     {
         if (ew::bothint(x, s))
             return lw::along(x.a_w.w_long < s.a_w.w_long ? x.a_w.w_long : s.a_w.w_long);
         if (!lw::isnum(x) || !lw::isnum(s))
             return x;
-        double a = atom_getfloat(&x), b = atom_getfloat(&s);
-        return lw::afloat(a < b ? a : b);
+        double b = atom_getfloat(&s);
+        return lw::afloat(xv < b ? xv : b);
     }
 };
 

@@ -1,5 +1,6 @@
 // A test-only external: arms a clock by the delay it receives and reports the
-// tick, repeating it "repeat" times; "later" sends through a deferred routine.
+// tick, repeating it "repeat" times; "later" sends through a deferred routine;
+// "divide" sends a quotient as a double that no 32-bit atom can hold.
 #include "lw.h"
 
 struct t_lwtick {
@@ -50,6 +51,8 @@ static void lwtick_later(t_lwtick* x, t_symbol*, long argc, t_atom* argv)
 
 static void lwtick_post(t_lwtick* x) { object_post(&x->ob, "owned line"); }
 
+static void lwtick_divide(t_lwtick* x, double a, double b) { outlet_float(x->outlet, a / b); }
+
 static void* lwtick_new(t_symbol*, long, t_atom*)
 {
     t_lwtick* x = (t_lwtick*)object_alloc(lwtick_class);
@@ -69,6 +72,7 @@ LW_EXT_MAIN
     class_addmethod(c, (method)lwtick_stop, "stop", 0);
     class_addmethod(c, (method)lwtick_later, "later", A_GIMME, 0);
     class_addmethod(c, (method)lwtick_post, "post", 0);
+    class_addmethod(c, (method)lwtick_divide, "divide", A_FLOAT, A_FLOAT, 0);
     lw::class_finish(c, &lwtick_class);
     return 0;
 }
