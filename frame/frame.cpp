@@ -139,16 +139,26 @@ Args scan_args(long argc, t_atom* argv, t_atom_long base, SizeDefault rule, cons
             break;
         }
     }
+    if (r.size > kLargestListSize) {
+        object_post(nullptr, "Listwerk: %s %ld is too large; using %ld", attr + 1, (long)r.size,
+                    (long)kLargestListSize);
+        r.size = kLargestListSize;
+    }
     return r;
 }
 
-bool setter_size(long argc, const t_atom* argv, t_atom_long* size)
+bool setter_size(long argc, const t_atom* argv, t_atom_long* size, const char* name)
 {
     if (argc < 1 || !argv)
         return false;
     t_atom_long n = atom_getlong(argv);
     if (n < 0)
         return false;
+    if (n > kLargestListSize) {
+        object_post(nullptr, "Listwerk: %s %ld is too large; the largest is %ld", name, (long)n,
+                    (long)kLargestListSize);
+        return false;
+    }
     *size = n;
     return true;
 }

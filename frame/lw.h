@@ -11,6 +11,9 @@ namespace lw {
 
 constexpr t_atom_long kDefaultListSize = 256;
 constexpr t_atom_long kLargeListSize = 1024;
+// The largest list size an object takes: 100 MB a buffer. Beyond it a size
+// would only fail to allocate, or take the machine's memory, and crash.
+constexpr t_atom_long kLargestListSize = 1 << 24;
 
 inline t_atom along(t_atom_long v)
 {
@@ -118,8 +121,9 @@ enum class SizeDefault { GrowWithCount, Fixed };
 Args scan_args(long argc, t_atom* argv, t_atom_long base = kDefaultListSize,
                SizeDefault rule = SizeDefault::GrowWithCount, const char* attr = "@maxlistsize");
 
-// The setter's reading of its argument: false when the size must not change.
-bool setter_size(long argc, const t_atom* argv, t_atom_long* size);
+// The setter's reading of its argument: false when the size must not change
+// (negative, or larger than kLargestListSize, which is posted).
+bool setter_size(long argc, const t_atom* argv, t_atom_long* size, const char* name = "maxlistsize");
 
 // --- the element-wise core: stored list, result, last input ------------------
 
