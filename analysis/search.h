@@ -1,6 +1,6 @@
 // Pieces shared by the searching and comparing objects: cutting input to the
-// buffers, the sub-list search with its optional wrap-around, atom equality
-// and the two-outlet assistance texts.
+// buffers, the sub-list search with its optional wrap-around and atom
+// equality.
 #pragma once
 
 #include "lw.h"
@@ -70,16 +70,6 @@ void search(const t_atom* stored, t_atom_long c, const Seq& s, bool wrap, Match 
         if (j == n && !found(p))
             return;
     }
-}
-
-// Two inlets and two outlets, each with its own text; other indices "default".
-inline void assist2(long kind, long index, char* dst, const char* in0, const char* in1, const char* out0,
-                    const char* out1)
-{
-    if (kind == ASSIST_INLET)
-        lw::assist_copy(dst, index == 0 ? in0 : in1);
-    else
-        lw::assist_copy(dst, index == 0 ? out0 : index == 1 ? out1 : "default");
 }
 
 } // namespace an

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lw.h"
+#include "proxies.h"
 
 namespace cond {
 
@@ -79,10 +80,7 @@ inline void assist(t_cond*, void*, long kind, long index, char* s)
 {
     static const char* const inlets[kPositions] = {"$i1 or $f1", "$i2 or $f2", "$i3 or $f3", "$i4 or $f4", "$i5 or $f5",
                                                    "$i6 or $f6", "$i7 or $f7", "$i8 or $f8", "$i9 or $f9"};
-    if (kind == ASSIST_INLET)
-        lw::assist_copy(s, inlets[index >= 0 && index < kPositions ? index : kPositions - 1]);
-    else
-        lw::assist_copy(s, index == 0 ? "Result of Conditional" : "default");
+    lw::assist_texts(kind, index, s, inlets, {"Result of Conditional"});
 }
 
 inline void* make(t_symbol*, long argc, t_atom* argv)
@@ -122,8 +120,7 @@ inline void* make(t_symbol*, long argc, t_atom* argv)
             if (x->args[p][k].a_type != A_NOTHING && k + 1 > highest)
                 highest = k + 1;
     x->inlets = (int16_t)(highest - 1);
-    for (int n = highest - 1; n >= 1; n--)
-        x->proxy[n - 1] = proxy_new(x, n, &x->inletnum);
+    lw::proxies_new(x, x->proxy, highest - 1, &x->inletnum);
     x->outlet = outlet_new(x, nullptr);
     return x;
 }
@@ -133,8 +130,7 @@ inline void destroy(t_cond* x)
     for (void* e : x->expr)
         if (e)
             freeobject((t_object*)e);
-    for (int n = 0; n < x->inlets; n++)
-        freeobject((t_object*)x->proxy[n]);
+    lw::proxies_free(x->proxy, x->inlets);
 }
 
 inline int setup(const char* name)

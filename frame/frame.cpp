@@ -49,10 +49,7 @@ void assist_copy(char* dst, const char* text) { std::strcpy(dst, text); }
 
 void assist_common(long kind, long index, char* dst, const char* in0, const char* in1, const char* out0)
 {
-    if (kind == ASSIST_INLET)
-        assist_copy(dst, index == 0 ? in0 : in1);
-    else
-        assist_copy(dst, index == 0 ? out0 : "default");
+    assist_texts(kind, index, dst, {in0, in1}, {out0});
 }
 
 // --- buffers ---------------------------------------------------------------

@@ -7,6 +7,10 @@
 
 #include "maxapi.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
 namespace lw {
 
 constexpr t_atom_long kDefaultListSize = 256;
@@ -33,17 +37,19 @@ inline t_atom asym(t_symbol* s)
     atom_setsym(&a, s);
     return a;
 }
-// Toward zero, saturated at the 32-bit range, NaN to 0: always defined.
-inline t_atom_long trunc_long(double d)
+// Toward zero, saturated at the range of I, NaN to 0: always defined.
+template <class I>
+I trunc_to(double d)
 {
     if (!(d == d))
         return 0;
-    if (d >= 2147483647.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return (t_atom_long)d;
+    if (d >= (double)std::numeric_limits<I>::max())
+        return std::numeric_limits<I>::max();
+    if (d <= (double)std::numeric_limits<I>::min())
+        return std::numeric_limits<I>::min();
+    return (I)d;
 }
+inline t_atom_long trunc_long(double d) { return trunc_to<t_atom_long>(d); }
 // How many of n incoming atoms fit into `room` slots.
 inline t_atom_long fit(long n, t_atom_long room)
 {
@@ -61,6 +67,16 @@ t_class* class_begin(const char* name, method newroutine, method freeroutine, lo
 // Registers in "box", stores the class pointer and posts the banner once per
 // run of the host (unless the class is one of the few without it).
 void class_finish(t_class* c, t_class** slot, bool banner = true);
+// "int", "float" and "list", the inputs of nearly every object, with their
+// handlers' types checked.
+template <class T>
+void add_inputs(t_class* c, void (*fint)(T*, t_atom_long), void (*ffloat)(T*, double),
+                void (*flist)(T*, t_symbol*, long, t_atom*))
+{
+    class_addmethod(c, (method)fint, "int", A_LONG, 0);
+    class_addmethod(c, (method)ffloat, "float", A_FLOAT, 0);
+    class_addmethod(c, (method)flist, "list", A_GIMME, 0);
+}
 // Posts the package banner if no external of the package has posted it yet.
 void banner();
 // The list-size attribute, its setter and its saved flag.
@@ -73,6 +89,35 @@ void assist_copy(char* dst, const char* text);
 // Picks one of the texts of a two-inlet, one-outlet object by the common
 // pattern: inlet 0 / other inlets, outlet 0 / "default".
 void assist_common(long kind, long index, char* dst, const char* in0, const char* in1, const char* out0);
+
+// The text of `index` in a table; any index outside it takes the last text.
+template <std::size_t N>
+const char* text_or_last(const char* const (&texts)[N], long index)
+{
+    return texts[index >= 0 && index < (long)N ? index : (long)N - 1];
+}
+// The text of `index` in a table; any index outside it answers "default".
+template <std::size_t N>
+const char* text_or_default(const char* const (&texts)[N], long index)
+{
+    return index >= 0 && index < (long)N ? texts[index] : "default";
+}
+
+// What an outlet index past its table answers.
+enum class Past { Default, Last };
+
+// Assistance from one table of texts per side: an inlet past its table takes
+// the last text (it serves all the inlets to its right), an outlet "default"
+// or, for objects that say so, the last text as well.
+template <std::size_t I, std::size_t O>
+void assist_texts(long kind, long index, char* dst, const char* const (&in)[I], const char* const (&out)[O],
+                  Past past = Past::Default)
+{
+    if (kind == ASSIST_INLET)
+        assist_copy(dst, text_or_last(in, index));
+    else
+        assist_copy(dst, past == Past::Last ? text_or_last(out, index) : text_or_default(out, index));
+}
 
 // --- list buffers ---------------------------------------------------------
 
@@ -96,14 +141,33 @@ void buffer_setargs(Buffer& b, t_atom_long size, const t_atom& fill, long argc, 
 // Copies at most `size` atoms in; returns the count kept.
 t_atom_long buffer_copy(Buffer& b, t_atom_long size, long argc, const t_atom* argv);
 
-// The setter's work for objects whose buffers all grow with integer 0:
-// resizes each to n atoms and records the new size.
+// Several buffers of one size and fill, made in turn at creation; the size
+// is recorded first.
 template <class... B>
-void resize_zeroed(t_atom_long& size, t_atom_long n, B&... bufs)
+void buffers_new(t_atom_long& size, t_atom_long n, const t_atom& fill, B&... bufs)
 {
-    t_atom zero = along(0);
-    (buffer_resize(bufs, size, n, zero), ...);
     size = n;
+    (buffer_new(bufs, n, fill), ...);
+}
+template <class... B>
+void buffers_free(B&... bufs)
+{
+    (buffer_free(bufs), ...);
+}
+// Slots 0..k-1 the atoms as `convert` makes them, the rest `fill`; count
+// k = min(argc, size).
+template <class Convert>
+void buffer_setlist_as(Buffer& b, t_atom_long size, const t_atom& fill, long argc, const t_atom* argv,
+                       Convert convert)
+{
+    t_atom_long k = argc < size ? (t_atom_long)argc : size;
+    if (k < 0)
+        k = 0;
+    for (t_atom_long i = 0; i < k; i++)
+        b.atoms[i] = convert(argv[i]);
+    for (t_atom_long i = k; i < size; i++)
+        b.atoms[i] = fill;
+    b.count = k;
 }
 
 // --- creation arguments -----------------------------------------------------
@@ -124,6 +188,19 @@ Args scan_args(long argc, t_atom* argv, t_atom_long base = kDefaultListSize,
 // The setter's reading of its argument: false when the size must not change
 // (negative, or larger than kLargestListSize, which is posted).
 bool setter_size(long argc, const t_atom* argv, t_atom_long* size, const char* name = "maxlistsize");
+
+// The whole maxlistsize setter of an object whose buffers all grow with one
+// fill atom: each resized in turn, then the new size recorded.
+template <class... B>
+t_max_err set_buffers(long argc, const t_atom* argv, t_atom_long& size, const t_atom& fill, B&... bufs)
+{
+    t_atom_long n;
+    if (setter_size(argc, argv, &n)) {
+        (buffer_resize(bufs, size, n, fill), ...);
+        size = n;
+    }
+    return MAX_ERR_NONE;
+}
 
 // --- the element-wise core: stored list, result, last input ------------------
 
@@ -158,6 +235,14 @@ void repeat_last(T* x, const Buffer& last, void (*fint)(T*, t_atom_long), void (
         return;
     }
     flist(x, gensym("list"), last.count, last.atoms);
+}
+
+// A number handed to the object's list handler as a one-member list, for
+// objects that treat the two alike.
+template <class T>
+void as_list(T* x, void (*list)(T*, t_symbol*, long, t_atom*), t_atom a)
+{
+    list(x, nullptr, 1, &a);
 }
 
 // --- output rules ----------------------------------------------------------------

@@ -119,15 +119,13 @@ void wrapoff(t_qfindseq* x) { x->nowrap = 1; }
 
 t_max_err set_size(t_qfindseq* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::resize_zeroed(x->maxlistsize, n, x->stored, x->out);
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->stored, x->out);
 }
 
 void assist(t_qfindseq*, void*, long kind, long index, char* s)
 {
-    an::assist2(kind, index, s, "List to look for.", "List to search.", "Position of  list", "List if not found");
+    lw::assist_texts(kind, index, s, {"List to look for.", "List to search."},
+                     {"Position of  list", "List if not found"});
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -140,9 +138,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->position = intout(x);
     lw::Args a = lw::scan_args(argc, argv);
     t_atom zero = lw::along(0);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->stored, a.size, zero);
-    lw::buffer_new(x->out, a.size, zero);
+    lw::buffers_new(x->maxlistsize, a.size, zero, x->stored, x->out);
     lw::buffer_setargs(x->stored, a.size, zero, a.argc, a.argv);
     x->nowrap = 0;
     return x;
@@ -150,8 +146,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 
 void destroy(t_qfindseq* x)
 {
-    lw::buffer_free(x->stored);
-    lw::buffer_free(x->out);
+    lw::buffers_free(x->stored, x->out);
     freeobject((t_object*)x->proxy);
 }
 
@@ -160,9 +155,7 @@ void destroy(t_qfindseq* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qfindseq", (method)make, (method)destroy, sizeof(t_qfindseq));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)clear, "clear", 0);

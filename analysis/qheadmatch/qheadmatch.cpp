@@ -70,27 +70,18 @@ bool single_matches(const lw::Buffer& h, const t_atom& a)
     return h.count == 1 && h.atoms[0].a_type == a.a_type && member_matches(a, h.atoms[0]);
 }
 
-void in_int(t_qheadmatch* x, t_atom_long n)
+void value(t_qheadmatch* x, t_atom a)
 {
-    t_atom a = lw::along(n);
     if (lw::inlet(x))
         lw::buffer_copy(x->header, x->maxlistsize, 1, &a);
     else if (single_matches(x->header, a))
-        outlet_int(x->match, n);
+        lw::out_atom(x->match, a);
     else
         outlet_list(x->nomatch, nullptr, 1, &a);
 }
 
-void in_float(t_qheadmatch* x, double f)
-{
-    t_atom a = lw::afloat(f);
-    if (lw::inlet(x))
-        lw::buffer_copy(x->header, x->maxlistsize, 1, &a);
-    else if (single_matches(x->header, a))
-        outlet_float(x->match, a.a_w.w_float);
-    else
-        outlet_list(x->nomatch, nullptr, 1, &a);
-}
+void in_int(t_qheadmatch* x, t_atom_long n) { value(x, lw::along(n)); }
+void in_float(t_qheadmatch* x, double f) { value(x, lw::afloat(f)); }
 
 void in_list(t_qheadmatch* x, t_symbol*, long argc, t_atom* argv)
 {
@@ -114,15 +105,12 @@ void clear(t_qheadmatch* x) { lw::buffer_setall(x->header, x->maxlistsize, lw::a
 
 t_max_err set_size(t_qheadmatch* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::resize_zeroed(x->maxlistsize, n, x->header, x->out);
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->header, x->out);
 }
 
 void assist(t_qheadmatch*, void*, long kind, long index, char* s)
 {
-    an::assist2(kind, index, s, "List to test", "List to Store", "List if headers match", "List if no match");
+    lw::assist_texts(kind, index, s, {"List to test", "List to Store"}, {"List if headers match", "List if no match"});
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -134,18 +122,14 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->nomatch = outlet_new(x, nullptr);
     x->match = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    t_atom zero = lw::along(0);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->header, a.size, zero);
-    lw::buffer_new(x->out, a.size, zero);
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->header, x->out);
     set_header(x, a.argc, a.argv);
     return x;
 }
 
 void destroy(t_qheadmatch* x)
 {
-    lw::buffer_free(x->header);
-    lw::buffer_free(x->out);
+    lw::buffers_free(x->header, x->out);
     freeobject((t_object*)x->proxy);
 }
 
@@ -154,9 +138,7 @@ void destroy(t_qheadmatch* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qheadmatch", (method)make, (method)destroy, sizeof(t_qheadmatch));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)clear, "clear", 0);
     lw::add_assist(c, (method)assist);

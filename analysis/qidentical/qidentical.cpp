@@ -90,10 +90,7 @@ void clear(t_qidentical* x) { lw::buffer_setall(x->stored, x->maxlistsize, lw::a
 
 t_max_err set_size(t_qidentical* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::resize_zeroed(x->maxlistsize, n, x->stored, x->last);
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->stored, x->last);
 }
 
 void assist(t_qidentical*, void*, long kind, long index, char* s)
@@ -109,10 +106,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->proxy = proxy_new(x, 1, &x->inletnum);
     x->outlet = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    t_atom zero = lw::along(0);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->stored, a.size, zero);
-    lw::buffer_new(x->last, a.size, zero);
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->stored, x->last);
     x->storedsel = nullptr;
     x->lastsel = nullptr;
     x->lastwasmessage = 0;
@@ -130,8 +124,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 
 void destroy(t_qidentical* x)
 {
-    lw::buffer_free(x->stored);
-    lw::buffer_free(x->last);
+    lw::buffers_free(x->stored, x->last);
     freeobject((t_object*)x->proxy);
 }
 
@@ -140,9 +133,7 @@ void destroy(t_qidentical* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qidentical", (method)make, (method)destroy, sizeof(t_qidentical));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)clear, "clear", 0);

@@ -108,16 +108,13 @@ void wrapoff(t_qlocate* x) { x->nowrap = 1; }
 
 t_max_err set_size(t_qlocate* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::resize_zeroed(x->maxlistsize, n, x->stored, x->target, x->positions);
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->stored, x->target, x->positions);
 }
 
 void assist(t_qlocate*, void*, long kind, long index, char* s)
 {
-    an::assist2(kind, index, s, "Target to look for.", "List to search.", "Positions of target list",
-                "target if not found");
+    lw::assist_texts(kind, index, s, {"Target to look for.", "List to search."},
+                     {"Positions of target list", "target if not found"});
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -129,11 +126,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->notfound = outlet_new(x, nullptr);
     x->found = intout(x);
     lw::Args a = lw::scan_args(argc, argv);
-    t_atom zero = lw::along(0);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->stored, a.size, zero);
-    lw::buffer_new(x->target, a.size, zero);
-    lw::buffer_new(x->positions, a.size, zero);
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->stored, x->target, x->positions);
     lw::buffer_copy(x->stored, a.size, a.argc, a.argv);
     x->wildcard = an::none();
     x->nowrap = 0;
@@ -142,9 +135,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 
 void destroy(t_qlocate* x)
 {
-    lw::buffer_free(x->stored);
-    lw::buffer_free(x->target);
-    lw::buffer_free(x->positions);
+    lw::buffers_free(x->stored, x->target, x->positions);
     freeobject((t_object*)x->proxy);
 }
 
@@ -153,9 +144,7 @@ void destroy(t_qlocate* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qlocate", (method)make, (method)destroy, sizeof(t_qlocate));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)wildcard, "wildcard", A_GIMME, 0);

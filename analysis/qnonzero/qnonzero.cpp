@@ -24,15 +24,11 @@ bool nonzero(const t_atom& a)
     return (a.a_type == A_LONG && a.a_w.w_long != 0) || (a.a_type == A_FLOAT && a.a_w.w_float != 0.0f);
 }
 
+t_atom truth_atom(const t_atom& a) { return lw::along(nonzero(a) ? 1 : 0); }
+
 void set_truth(t_qnonzero* x, long argc, const t_atom* argv)
 {
-    lw::Buffer& b = x->truth;
-    t_atom_long k = an::fit(argc, x->maxlistsize);
-    for (t_atom_long i = 0; i < k; i++)
-        b.atoms[i] = lw::along(nonzero(argv[i]) ? 1 : 0);
-    for (t_atom_long i = k; i < x->maxlistsize; i++)
-        b.atoms[i] = lw::along(0);
-    b.count = k;
+    lw::buffer_setlist_as(x->truth, x->maxlistsize, lw::along(0), argc, argv, truth_atom);
 }
 
 t_atom_long clip_location(t_qnonzero* x, t_atom_long v)
@@ -104,15 +100,12 @@ void clear(t_qnonzero* x)
 
 t_max_err set_size(t_qnonzero* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::resize_zeroed(x->maxlistsize, n, x->truth, x->out);
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->truth, x->out);
 }
 
 void assist(t_qnonzero*, void*, long kind, long index, char* s)
 {
-    an::assist2(kind, index, s, "Location to test", "List to Store", "bang if non zero", "Input if untrue");
+    lw::assist_texts(kind, index, s, {"Location to test", "List to Store"}, {"bang if non zero", "Input if untrue"});
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -124,10 +117,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->untrue = outlet_new(x, nullptr);
     x->nonzero = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    t_atom zero = lw::along(0);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->truth, a.size, zero);
-    lw::buffer_new(x->out, a.size, zero);
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->truth, x->out);
     x->location = 0;
     x->current = 0;
     if (a.argc == 1) {
@@ -140,8 +130,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 
 void destroy(t_qnonzero* x)
 {
-    lw::buffer_free(x->truth);
-    lw::buffer_free(x->out);
+    lw::buffers_free(x->truth, x->out);
     freeobject((t_object*)x->proxy);
 }
 
@@ -150,9 +139,7 @@ void destroy(t_qnonzero* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qnonzero", (method)make, (method)destroy, sizeof(t_qnonzero));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)clear, "clear", 0);
     lw::add_assist(c, (method)assist);

@@ -29,23 +29,16 @@ bool is_same(t_qnovelty* x, t_atom_long n, const t_atom* argv)
     return false;
 }
 
-void in_int(t_qnovelty* x, t_atom_long n)
+void value(t_qnovelty* x, t_atom a)
 {
-    t_atom a = lw::along(n);
     if (lw::inlet(x))
         lw::buffer_copy(x->ref, x->maxlistsize, 1, &a);
     else
-        outlet_int(is_same(x, 1, &a) ? x->same : x->differ, n);
+        lw::out_atom(is_same(x, 1, &a) ? x->same : x->differ, a);
 }
 
-void in_float(t_qnovelty* x, double f)
-{
-    t_atom a = lw::afloat(f);
-    if (lw::inlet(x))
-        lw::buffer_copy(x->ref, x->maxlistsize, 1, &a);
-    else
-        outlet_float(is_same(x, 1, &a) ? x->same : x->differ, a.a_w.w_float);
-}
+void in_int(t_qnovelty* x, t_atom_long n) { value(x, lw::along(n)); }
+void in_float(t_qnovelty* x, double f) { value(x, lw::afloat(f)); }
 
 void in_list(t_qnovelty* x, t_symbol*, long argc, t_atom* argv)
 {
@@ -87,15 +80,12 @@ void clear(t_qnovelty* x)
 
 t_max_err set_size(t_qnovelty* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::resize_zeroed(x->maxlistsize, n, x->ref, x->out);
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->ref, x->out);
 }
 
 void assist(t_qnovelty*, void*, long kind, long index, char* s)
 {
-    an::assist2(kind, index, s, "Data to test", "list to test against", "list if different ", "list if same");
+    lw::assist_texts(kind, index, s, {"Data to test", "list to test against"}, {"list if different ", "list if same"});
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -107,10 +97,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->same = outlet_new(x, nullptr);
     x->differ = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    t_atom zero = lw::along(0);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->ref, a.size, zero);
-    lw::buffer_new(x->out, a.size, zero);
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->ref, x->out);
     lw::buffer_copy(x->ref, a.size, a.argc, a.argv);
     x->lock = a.argc > 0 ? 1 : 0;
     return x;
@@ -118,8 +105,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 
 void destroy(t_qnovelty* x)
 {
-    lw::buffer_free(x->ref);
-    lw::buffer_free(x->out);
+    lw::buffers_free(x->ref, x->out);
     freeobject((t_object*)x->proxy);
 }
 
@@ -128,9 +114,7 @@ void destroy(t_qnovelty* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qnovelty", (method)make, (method)destroy, sizeof(t_qnovelty));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)lock, "lock", A_DEFLONG, 0);
     class_addmethod(c, (method)reset, "reset", A_DEFLONG, 0);

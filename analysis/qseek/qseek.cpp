@@ -94,16 +94,13 @@ void wrapoff(t_qseek* x) { x->wrap = 0; }
 
 t_max_err set_size(t_qseek* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::resize_zeroed(x->maxlistsize, n, x->out, x->stored, x->last);
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->out, x->stored, x->last);
 }
 
 void assist(t_qseek*, void*, long kind, long index, char* s)
 {
-    an::assist2(kind, index, s, "data to look for.", "List to search.", "1 if found, 0 if not",
-                "List of locations of data");
+    lw::assist_texts(kind, index, s, {"data to look for.", "List to search."},
+                     {"1 if found, 0 if not", "List of locations of data"});
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -116,10 +113,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->found = intout(x);
     lw::Args a = lw::scan_args(argc, argv);
     t_atom zero = lw::along(0);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->out, a.size, zero);
-    lw::buffer_new(x->stored, a.size, zero);
-    lw::buffer_new(x->last, a.size, zero);
+    lw::buffers_new(x->maxlistsize, a.size, zero, x->out, x->stored, x->last);
     lw::buffer_setargs(x->stored, a.size, zero, a.argc, a.argv);
     x->wrap = 0;
     return x;
@@ -127,9 +121,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 
 void destroy(t_qseek* x)
 {
-    lw::buffer_free(x->out);
-    lw::buffer_free(x->stored);
-    lw::buffer_free(x->last);
+    lw::buffers_free(x->out, x->stored, x->last);
     freeobject((t_object*)x->proxy);
 }
 
@@ -138,9 +130,7 @@ void destroy(t_qseek* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qseek", (method)make, (method)destroy, sizeof(t_qseek));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)clear, "clear", 0);

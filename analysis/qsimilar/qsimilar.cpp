@@ -30,13 +30,7 @@ t_atom stored_atom(const t_atom& a)
 
 void store_list(t_qsimilar* x, long argc, const t_atom* argv)
 {
-    lw::Buffer& b = x->stored;
-    t_atom_long k = an::fit(argc, x->maxlistsize);
-    for (t_atom_long i = 0; i < k; i++)
-        b.atoms[i] = stored_atom(argv[i]);
-    for (t_atom_long i = k; i < x->maxlistsize; i++)
-        b.atoms[i] = lw::afloat(0);
-    b.count = k;
+    lw::buffer_setlist_as(x->stored, x->maxlistsize, lw::afloat(0), argc, argv, stored_atom);
 }
 
 // One value changes only the first member.
@@ -153,7 +147,8 @@ t_max_err set_size(t_qsimilar* x, void*, long argc, t_atom* argv)
 
 void assist(t_qsimilar*, void*, long kind, long index, char* s)
 {
-    an::assist2(kind, index, s, "List to test", "List to store", "Fuzzy equality of lists", "length comparison");
+    lw::assist_texts(kind, index, s, {"List to test", "List to store"},
+                     {"Fuzzy equality of lists", "length comparison"});
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -178,8 +173,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 
 void destroy(t_qsimilar* x)
 {
-    lw::buffer_free(x->stored);
-    lw::buffer_free(x->last);
+    lw::buffers_free(x->stored, x->last);
     freeobject((t_object*)x->proxy);
 }
 
@@ -188,9 +182,7 @@ void destroy(t_qsimilar* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qsimilar", (method)make, (method)destroy, sizeof(t_qsimilar));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)clear, "clear", 0);
     lw::add_assist(c, (method)assist);

@@ -1,6 +1,7 @@
 // qbranch: for each member of a list of tests, the member at the same place
 // of the list for true or of the list for false.
 #include "lw.h"
+#include "proxies.h"
 
 namespace {
 
@@ -97,12 +98,8 @@ t_max_err set_size(t_qbranch* x, void*, long argc, t_atom* argv)
 
 void assist(t_qbranch*, void*, long kind, long index, char* s)
 {
-    if (kind == ASSIST_INLET)
-        lw::assist_copy(s, index == 0   ? "List of tests"
-                           : index == 1 ? "List of results for true"
-                                        : "List of results for false");
-    else
-        lw::assist_copy(s, index == 0 ? "result of test" : "default");
+    lw::assist_texts(kind, index, s, {"List of tests", "List of results for true", "List of results for false"},
+                     {"result of test"});
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -110,8 +107,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     t_qbranch* x = (t_qbranch*)object_alloc(cls);
     if (!x)
         return nullptr;
-    x->proxy[1] = proxy_new(x, 2, &x->inletnum);
-    x->proxy[0] = proxy_new(x, 1, &x->inletnum);
+    lw::proxies_new(x, x->proxy, 2, &x->inletnum);
     x->outlet = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
     t_atom_long size = a.size;
@@ -131,12 +127,8 @@ void* make(t_symbol*, long argc, t_atom* argv)
 
 void destroy(t_qbranch* x)
 {
-    lw::buffer_free(x->results);
-    lw::buffer_free(x->iftrue);
-    lw::buffer_free(x->iffalse);
-    lw::buffer_free(x->tests);
-    freeobject((t_object*)x->proxy[0]);
-    freeobject((t_object*)x->proxy[1]);
+    lw::buffers_free(x->results, x->iftrue, x->iffalse, x->tests);
+    lw::proxies_free(x->proxy, 2);
 }
 
 } // namespace
@@ -144,9 +136,7 @@ void destroy(t_qbranch* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qbranch", (method)make, (method)destroy, sizeof(t_qbranch));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)bang, "bang", 0);
     lw::add_assist(c, (method)assist);
     lw::add_sizeattr(c, calcoffset(t_qbranch, maxlistsize), (method)set_size);

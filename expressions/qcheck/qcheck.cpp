@@ -166,9 +166,7 @@ void destroy(t_qcheck* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qcheck", (method)make, (method)destroy, sizeof(t_qcheck));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)anything, "anything", A_GIMME, 0);
     lw::add_assist(c, (method)assist);

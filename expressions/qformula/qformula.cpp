@@ -212,12 +212,7 @@ void noseedout(t_qformula* x) { x->seedout = 0; }
 
 t_max_err set_size(t_qformula* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n)) {
-        lw::buffer_resize(x->results, x->maxlistsize, n, lw::along(0));
-        x->maxlistsize = n;
-    }
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->results);
 }
 
 void assist(t_qformula*, void*, long kind, long index, char* s)
@@ -282,8 +277,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     }
     x->proxy = proxy_new(x, 1, &x->inletnum);
     x->outlet = outlet_new(x, nullptr);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->results, a.size, lw::along(0));
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->results);
     x->expr = expr;
     std::memcpy(x->args, types, sizeof types);
     x->args[kConstant].a_w.w_long = 0;
@@ -306,9 +300,7 @@ void destroy(t_qformula* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qformula", (method)make, (method)destroy, sizeof(t_qformula));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)seed, "seed", A_GIMME, 0);
     class_addmethod(c, (method)clear, "clear", 0);

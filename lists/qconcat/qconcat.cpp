@@ -58,31 +58,14 @@ void appended(t_qconcat* x)
         send_and_cut(x);
 }
 
-void in_int(t_qconcat* x, t_atom_long n)
-{
-    t_atom a = lw::along(n);
-    put(x, 1, &a);
-    appended(x);
-}
-
-void in_float(t_qconcat* x, double f)
-{
-    t_atom a = lw::afloat(f);
-    put(x, 1, &a);
-    appended(x);
-}
-
 void in_list(t_qconcat* x, t_symbol*, long argc, t_atom* argv)
 {
     put(x, argc, argv);
     appended(x);
 }
 
-void in_symbol(t_qconcat* x, t_symbol*, long argc, t_atom* argv)
-{
-    put(x, argc, argv);
-    appended(x);
-}
+void in_int(t_qconcat* x, t_atom_long n) { lw::as_list(x, in_list, lw::along(n)); }
+void in_float(t_qconcat* x, double f) { lw::as_list(x, in_list, lw::afloat(f)); }
 
 void in_anything(t_qconcat* x, t_symbol* s, long argc, t_atom* argv)
 {
@@ -140,8 +123,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->proxy = proxy_new(x, 1, &x->inletnum);
     x->outlet = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->list, a.size, lw::along(0));
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->list);
     x->base = lw::buffer_copy(x->list, a.size, a.argc, a.argv);
     x->maximum = a.size;
     return x;
@@ -158,10 +140,8 @@ void destroy(t_qconcat* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qconcat", (method)make, (method)destroy, sizeof(t_qconcat));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
-    class_addmethod(c, (method)in_symbol, "symbol", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
+    class_addmethod(c, (method)in_list, "symbol", A_GIMME, 0);
     class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)set, "set", A_GIMME, 0);

@@ -52,19 +52,9 @@ void append(t_qgrow* x, long argc, const t_atom* argv)
         send_whole(x);
 }
 
-void in_int(t_qgrow* x, t_atom_long n)
-{
-    t_atom a = lw::along(n);
-    append(x, 1, &a);
-}
-
-void in_float(t_qgrow* x, double f)
-{
-    t_atom a = lw::afloat(f);
-    append(x, 1, &a);
-}
-
 void in_list(t_qgrow* x, t_symbol*, long argc, t_atom* argv) { append(x, argc, argv); }
+void in_int(t_qgrow* x, t_atom_long n) { lw::as_list(x, in_list, lw::along(n)); }
+void in_float(t_qgrow* x, double f) { lw::as_list(x, in_list, lw::afloat(f)); }
 
 void bang(t_qgrow* x) { send_whole(x); }
 
@@ -128,21 +118,13 @@ void clear(t_qgrow* x)
 
 t_max_err set_size(t_qgrow* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::resize_zeroed(x->maxlistsize, n, x->list, x->out, x->deleted);
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->list, x->out, x->deleted);
 }
 
 void assist(t_qgrow*, void*, long kind, long index, char* s)
 {
-    if (kind == ASSIST_INLET)
-        lw::assist_copy(s, index == 0 ? "Add to list and output" : "Add to list");
-    else
-        lw::assist_copy(s, index == 0   ? "List"
-                           : index == 1 ? "bang when Qgrow empty"
-                           : index == 2 ? "Items deleted or dropped"
-                                        : "default");
+    lw::assist_texts(kind, index, s, {"Add to list and output", "Add to list"},
+                     {"List", "bang when Qgrow empty", "Items deleted or dropped"});
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -155,11 +137,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->outempty = outlet_new(x, nullptr);
     x->outlist = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    x->maxlistsize = a.size;
-    t_atom zero = lw::along(0);
-    lw::buffer_new(x->list, a.size, zero);
-    lw::buffer_new(x->out, a.size, zero);
-    lw::buffer_new(x->deleted, a.size, zero);
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->list, x->out, x->deleted);
     lw::buffer_copy(x->list, a.size, a.argc, a.argv);
     x->next = 0;
     object_post(nullptr, "OK so far");
@@ -168,9 +146,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 
 void destroy(t_qgrow* x)
 {
-    lw::buffer_free(x->list);
-    lw::buffer_free(x->out);
-    lw::buffer_free(x->deleted);
+    lw::buffers_free(x->list, x->out, x->deleted);
     freeobject((t_object*)x->proxy);
 }
 
@@ -179,9 +155,7 @@ void destroy(t_qgrow* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qgrow", (method)make, (method)destroy, sizeof(t_qgrow));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)get, "get", A_DEFLONG, A_DEFLONG, 0);
     class_addmethod(c, (method)next, "next", A_DEFLONG, 0);

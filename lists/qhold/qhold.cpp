@@ -23,25 +23,14 @@ void stored(t_qhold* x)
         send(x);
 }
 
-void in_int(t_qhold* x, t_atom_long n)
-{
-    t_atom a = lw::along(n);
-    lw::buffer_copy(x->list, x->maxlistsize, 1, &a);
-    stored(x);
-}
-
-void in_float(t_qhold* x, double f)
-{
-    t_atom a = lw::afloat(f);
-    lw::buffer_copy(x->list, x->maxlistsize, 1, &a);
-    stored(x);
-}
-
 void in_list(t_qhold* x, t_symbol*, long argc, t_atom* argv)
 {
     lw::buffer_copy(x->list, x->maxlistsize, argc, argv);
     stored(x);
 }
+
+void in_int(t_qhold* x, t_atom_long n) { lw::as_list(x, in_list, lw::along(n)); }
+void in_float(t_qhold* x, double f) { lw::as_list(x, in_list, lw::afloat(f)); }
 
 void in_anything(t_qhold* x, t_symbol* s, long argc, t_atom* argv)
 {
@@ -75,12 +64,7 @@ void clear(t_qhold* x)
 
 t_max_err set_size(t_qhold* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n)) {
-        lw::buffer_resize(x->list, x->maxlistsize, n, lw::along(0));
-        x->maxlistsize = n;
-    }
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->list);
 }
 
 void assist(t_qhold*, void*, long kind, long index, char* s)
@@ -96,8 +80,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->proxy = proxy_new(x, 1, &x->inletnum);
     x->outlet = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->list, a.size, lw::along(0));
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->list);
     lw::buffer_copy(x->list, a.size, a.argc, a.argv);
     return x;
 }
@@ -113,9 +96,7 @@ void destroy(t_qhold* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qhold", (method)make, (method)destroy, sizeof(t_qhold));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)get, "get", A_DEFLONG, 0);

@@ -126,12 +126,7 @@ void clear(t_qputty* x)
 
 t_max_err set_size(t_qputty* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n)) {
-        lw::buffer_resize(x->out, x->maxlistsize, n, lw::along(0));
-        x->maxlistsize = n;
-    }
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->out);
 }
 
 // Every inlet has the same text.
@@ -186,9 +181,7 @@ void destroy(t_qputty* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qputty", (method)make, (method)destroy, sizeof(t_qputty));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)set, "set", A_GIMME, 0);

@@ -55,23 +55,14 @@ void pushed(t_qstack* x)
     }
 }
 
-void in_int(t_qstack* x, t_atom_long n)
-{
-    push(x, lw::along(n));
-    pushed(x);
-}
-
-void in_float(t_qstack* x, double f)
-{
-    push(x, lw::afloat(f));
-    pushed(x);
-}
-
 void in_list(t_qstack* x, t_symbol*, long argc, t_atom* argv)
 {
     push_block(x, argc, argv);
     pushed(x);
 }
+
+void in_int(t_qstack* x, t_atom_long n) { lw::as_list(x, in_list, lw::along(n)); }
+void in_float(t_qstack* x, double f) { lw::as_list(x, in_list, lw::afloat(f)); }
 
 void in_anything(t_qstack* x, t_symbol* s, long argc, t_atom* argv)
 {
@@ -143,17 +134,14 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->proxy = proxy_new(x, 1, &x->inletnum);
     x->outlet = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->stack, a.size, lw::along(0));
-    lw::buffer_new(x->out, a.size, lw::along(0));
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->stack, x->out);
     empty(x);
     return x;
 }
 
 void destroy(t_qstack* x)
 {
-    lw::buffer_free(x->stack);
-    lw::buffer_free(x->out);
+    lw::buffers_free(x->stack, x->out);
     freeobject((t_object*)x->proxy);
 }
 
@@ -162,9 +150,7 @@ void destroy(t_qstack* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qstack", (method)make, (method)destroy, sizeof(t_qstack));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)peek, "peek", 0);

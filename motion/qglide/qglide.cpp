@@ -2,6 +2,7 @@
 // from the scheduler's clock at each update, driven by bangs, an internal
 // clock, or both. A list is a chain of targets visited in turn.
 #include "lw.h"
+#include "proxies.h"
 
 namespace {
 
@@ -154,20 +155,13 @@ void set(t_qglide* x, t_symbol*, long argc, t_atom* argv)
 
 t_max_err set_size(t_qglide* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n)) {
-        lw::buffer_resize(x->targets, x->maxlistsize, n, lw::afloat(0));
-        x->maxlistsize = n;
-    }
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::afloat(0), x->targets);
 }
 
 void assist(t_qglide*, void*, long kind, long index, char* s)
 {
-    if (kind == ASSIST_INLET)
-        lw::assist_copy(s, index == 0 ? "New target" : index == 1 ? "speed in ms/unit" : "interval in ms");
-    else
-        lw::assist_copy(s, index == 0 ? "current value " : "Bang at destination");
+    lw::assist_texts(kind, index, s, {"New target", "speed in ms/unit", "interval in ms"},
+                     {"current value ", "Bang at destination"}, lw::Past::Last);
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -175,13 +169,11 @@ void* make(t_symbol*, long argc, t_atom* argv)
     t_qglide* x = (t_qglide*)object_alloc(qglide_class);
     if (!x)
         return nullptr;
-    x->proxy[1] = proxy_new(x, 2, &x->inletnum);
-    x->proxy[0] = proxy_new(x, 1, &x->inletnum);
+    lw::proxies_new(x, x->proxy, 2, &x->inletnum);
     x->arrivedout = outlet_new(x, nullptr);
     x->outlet = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->targets, a.size, lw::afloat(0));
+    lw::buffers_new(x->maxlistsize, a.size, lw::afloat(0), x->targets);
     x->rate = 0.1;
     if (a.argc >= 1 && lw::isnum(a.argv[0])) {
         x->current = atom_getfloat(&a.argv[0]);
@@ -204,8 +196,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 void destroy(t_qglide* x)
 {
     freeobject((t_object*)x->clock);
-    freeobject((t_object*)x->proxy[0]);
-    freeobject((t_object*)x->proxy[1]);
+    lw::proxies_free(x->proxy, 2);
     lw::buffer_free(x->targets);
 }
 
@@ -214,9 +205,7 @@ void destroy(t_qglide* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qglide", (method)make, (method)destroy, sizeof(t_qglide));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)tick, "bang", 0);
     class_addmethod(c, (method)stop, "stop", 0);
     class_addmethod(c, (method)resume, "resume", 0);

@@ -1,6 +1,7 @@
 // qramp: ramps to a target in a transition time, one value every granularity
 // ms; a list of target/time pairs plays as a chain of segments.
 #include "lw.h"
+#include "proxies.h"
 
 #include <cmath>
 #include <cstdint>
@@ -282,20 +283,13 @@ void clear(t_qramp* x) { forget_list(x); }
 
 t_max_err set_size(t_qramp* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n)) {
-        lw::buffer_resize(x->segments, x->maxlistsize, n, lw::afloat(0));
-        x->maxlistsize = n;
-    }
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::afloat(0), x->segments);
 }
 
 void assist(t_qramp*, void*, long kind, long index, char* s)
 {
-    if (kind == ASSIST_INLET)
-        lw::assist_copy(s, index == 0 ? "target" : index == 1 ? "Transition time" : "Granularity");
-    else
-        lw::assist_copy(s, index == 0 ? "Line" : "bang at end");
+    lw::assist_texts(kind, index, s, {"target", "Transition time", "Granularity"}, {"Line", "bang at end"},
+                     lw::Past::Last);
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -303,13 +297,11 @@ void* make(t_symbol*, long argc, t_atom* argv)
     t_qramp* x = (t_qramp*)object_alloc(qramp_class);
     if (!x)
         return nullptr;
-    x->proxy[1] = proxy_new(x, 2, &x->inletnum);
-    x->proxy[0] = proxy_new(x, 1, &x->inletnum);
+    lw::proxies_new(x, x->proxy, 2, &x->inletnum);
     x->endout = outlet_new(x, nullptr);
     x->outlet = outlet_new(x, nullptr);
     lw::Args a = lw::scan_args(argc, argv);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->segments, a.size, lw::afloat(0));
+    lw::buffers_new(x->maxlistsize, a.size, lw::afloat(0), x->segments);
     x->lasttarget = 1.0;
     x->storedtime = 1000;
     x->granularity = 20;
@@ -332,8 +324,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
 void destroy(t_qramp* x)
 {
     freeobject((t_object*)x->clock);
-    freeobject((t_object*)x->proxy[0]);
-    freeobject((t_object*)x->proxy[1]);
+    lw::proxies_free(x->proxy, 2);
     lw::buffer_free(x->segments);
 }
 
@@ -342,9 +333,7 @@ void destroy(t_qramp* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qramp", (method)make, (method)destroy, sizeof(t_qramp));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)bang, "bang", 0);
     class_addmethod(c, (method)set, "set", A_GIMME, 0);
     class_addmethod(c, (method)stop, "stop", 0);

@@ -397,9 +397,7 @@ void destroy(t_store* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("Qstore", (method)make, (method)destroy, sizeof(t_store));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)get, "get", A_GIMME, 0);
     class_addmethod(c, (method)clear, "clear", 0);
     class_addmethod(c, (method)read, "read", A_GIMME, 0);

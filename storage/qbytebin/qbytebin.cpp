@@ -164,12 +164,7 @@ void poke(t_bin* x, t_symbol*, long argc, t_atom* argv)
 
 t_max_err set_size(t_bin* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n)) {
-        lw::buffer_resize(x->peeklist, x->maxlistsize, n, lw::along(0));
-        x->maxlistsize = n;
-    }
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->peeklist);
 }
 
 // --- files (run later on the main thread) ------------------------------------------
