@@ -157,4 +157,75 @@ void flush(Queue<N>& q, t_clock* clock, Off&& off)
     clock_unset(clock);
 }
 
+// --- the players -----------------------------------------------------------------
+// qroll and qpluck own a queue `queue` driven by the clock `offclock`, send a
+// note as its velocity out of `velout`, then its pitch out of `pitchout`, and
+// keep the pitch last struck in `lastpitch`.
+
+// The order in which a strum or tremolo runs over its pitches.
+enum Mode : t_atom_long { Up = 0, Down = 1, UpDown = 2 };
+
+// A note-off: velocity 0, then the pitch.
+template <class T>
+void note_off(T* x, t_atom_long p)
+{
+    outlet_int(x->velout, 0);
+    outlet_int(x->pitchout, p);
+}
+
+template <class T>
+auto off(T* x)
+{
+    return [x](t_atom_long p) { note_off(x, p); };
+}
+
+// The note-off clock's routine.
+template <class T>
+void off_tick(T* x)
+{
+    tick(x->queue, x->offclock, off(x));
+}
+
+// Every pending note-off now; no pitch counts as the last one any more.
+template <class T>
+void off_all(T* x)
+{
+    flush(x->queue, x->offclock, off(x));
+    x->lastpitch = 0;
+}
+
+// A number at inlet 1, 2 or 3 (or further right): the velocity (0 to 127),
+// the duration in ms (above 0) or the rate in ms (0 or more). Any other value
+// is ignored.
+inline void set_default(t_atom_long inlet, t_atom_long n, t_atom_long& velocity, t_atom_long& duration,
+                        t_atom_long& rate)
+{
+    switch (inlet) {
+    case 1:
+        if (n >= 0 && n <= 127)
+            velocity = n;
+        break;
+    case 2:
+        if (n > 0)
+            duration = n;
+        break;
+    default:
+        if (n >= 0)
+            rate = n;
+        break;
+    }
+}
+
+// Where a pass over the pitches starts: upwards from `first` in up mode, and
+// in up-down mode after a downward pass; otherwise downwards from `last`.
+inline t_atom_long start_pass(t_atom_long mode, t_atom_long& direction, t_atom_long first, t_atom_long last)
+{
+    if (mode == Up || (mode == UpDown && direction == Down)) {
+        direction = Up;
+        return first;
+    }
+    direction = Down;
+    return last;
+}
+
 } // namespace noteoffs

@@ -3,12 +3,11 @@
 // (pick); every note ends through the note-off queue.
 #include "lw.h"
 #include "noteoffs.h"
+#include "proxies.h"
 
 namespace {
 
 constexpr t_atom_long kQueueSize = 128;
-
-enum Mode : t_atom_long { Up = 0, Down = 1, UpDown = 2 };
 
 struct t_qpluck {
     t_object ob;
@@ -33,16 +32,7 @@ struct t_qpluck {
 
 t_class* qpluck_class = nullptr;
 
-void noteoff(t_qpluck* x, t_atom_long p)
-{
-    outlet_int(x->velout, 0);
-    outlet_int(x->pitchout, p);
-}
-
-auto off(t_qpluck* x)
-{
-    return [x](t_atom_long p) { noteoff(x, p); };
-}
+using noteoffs::off;
 
 void play(t_qpluck* x, t_atom_long p)
 {
@@ -55,13 +45,8 @@ void play(t_qpluck* x, t_atom_long p)
     noteoffs::insert(x->queue, x->offclock, p, noteoffs::offtime(gettime(), x->duration), off(x));
 }
 
-void offtick(t_qpluck* x) { noteoffs::tick(x->queue, x->offclock, off(x)); }
-
-void flush(t_qpluck* x)
-{
-    noteoffs::flush(x->queue, x->offclock, off(x));
-    x->lastpitch = 0;
-}
+void offtick(t_qpluck* x) { noteoffs::off_tick(x); }
+void flush(t_qpluck* x) { noteoffs::off_all(x); }
 
 t_atom_long member(t_qpluck* x, t_atom_long i) { return x->chord.atoms[i].a_w.w_long; }
 
@@ -72,7 +57,7 @@ void strumstep(t_qpluck* x)
     t_atom_long n = x->chord.count;
     if (n == 0)
         return;
-    t_atom_long step = x->direction == Up ? 1 : -1;
+    t_atom_long step = x->direction == noteoffs::Up ? 1 : -1;
     if (x->rate > 0) {
         t_atom_long pos = x->strumpos;
         x->strumpos = pos + step;
@@ -91,13 +76,7 @@ void strumstep(t_qpluck* x)
 
 void strum(t_qpluck* x)
 {
-    if (x->strummode == Up || (x->strummode == UpDown && x->direction == Down)) {
-        x->strumpos = 0;
-        x->direction = Up;
-    } else {
-        x->strumpos = x->chord.count - 1;
-        x->direction = Down;
-    }
+    x->strumpos = noteoffs::start_pass(x->strummode, x->direction, 0, x->chord.count - 1);
     strumstep(x);
 }
 
@@ -130,9 +109,9 @@ void setmode(t_qpluck* x, t_atom_long mode, long argc, t_atom* argv)
         in_list(x, nullptr, argc, argv);
 }
 
-void up(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, Up, argc, argv); }
-void down(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, Down, argc, argv); }
-void updown(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, UpDown, argc, argv); }
+void up(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::Up, argc, argv); }
+void down(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::Down, argc, argv); }
+void updown(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::UpDown, argc, argv); }
 
 void bang(t_qpluck* x) { strum(x); }
 
@@ -140,25 +119,14 @@ void bang(t_qpluck* x) { strum(x); }
 
 void in_int(t_qpluck* x, t_atom_long n)
 {
-    switch (lw::inlet(x)) {
-    case 0:
-        if (!x->harp)
-            noteoffs::release(x->queue, x->lastpitch, off(x));
-        play(x, n);
-        break;
-    case 1:
-        if (n >= 0 && n <= 127)
-            x->velocity = n;
-        break;
-    case 2:
-        if (n > 0)
-            x->duration = n;
-        break;
-    default:
-        if (n >= 0)
-            x->rate = n;
-        break;
+    t_atom_long in = lw::inlet(x);
+    if (in != 0) {
+        noteoffs::set_default(in, n, x->velocity, x->duration, x->rate);
+        return;
     }
+    if (!x->harp)
+        noteoffs::release(x->queue, x->lastpitch, off(x));
+    play(x, n);
 }
 
 void in_float(t_qpluck* x, double f) { in_int(x, lw::trunc_long(f)); }
@@ -189,19 +157,13 @@ void mute(t_qpluck* x, t_symbol*, long argc, t_atom* argv)
 
 t_max_err set_size(t_qpluck* x, void*, long argc, t_atom* argv)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::resize_zeroed(x->maxlistsize, n, x->chord);
-    return MAX_ERR_NONE;
+    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->chord);
 }
 
 void assist(t_qpluck*, void*, long kind, long index, char* s)
 {
-    static const char* const in[] = {"Pitch", "velocity", "Duration", "Rate"};
-    if (kind == ASSIST_INLET)
-        lw::assist_copy(s, in[index >= 0 && index < 4 ? index : 3]);
-    else
-        lw::assist_copy(s, index == 0 ? "Pitch" : "velocity");
+    lw::assist_texts(kind, index, s, {"Pitch", "velocity", "Duration", "Rate"}, {"Pitch", "velocity"},
+                     lw::Past::Last);
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -209,13 +171,11 @@ void* make(t_symbol*, long argc, t_atom* argv)
     t_qpluck* x = (t_qpluck*)object_alloc(qpluck_class);
     if (!x)
         return nullptr;
-    for (t_atom_long i = 3; i >= 1; i--)
-        x->proxy[i - 1] = proxy_new(x, i, &x->inletnum);
+    lw::proxies_new(x, x->proxy, 3, &x->inletnum);
     x->velout = intout(x);
     x->pitchout = intout(x);
     lw::Args a = lw::scan_args(argc, argv);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->chord, a.size, lw::along(0));
+    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->chord);
     x->velocity = 64;
     x->duration = 1000;
     x->rate = 2;
@@ -237,8 +197,7 @@ void destroy(t_qpluck* x)
 {
     freeobject((t_object*)x->offclock);
     freeobject((t_object*)x->strumclock);
-    for (void* p : x->proxy)
-        freeobject((t_object*)p);
+    lw::proxies_free(x->proxy, 3);
     lw::buffer_free(x->chord);
 }
 
@@ -247,9 +206,7 @@ void destroy(t_qpluck* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qpluck", (method)make, (method)destroy, sizeof(t_qpluck));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)up, "up", A_GIMME, 0);
     class_addmethod(c, (method)down, "down", A_GIMME, 0);
     class_addmethod(c, (method)updown, "updown", A_GIMME, 0);

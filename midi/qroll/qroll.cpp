@@ -2,6 +2,7 @@
 // with per-pitch tables and links; every note ends through the note-off queue.
 #include "lw.h"
 #include "noteoffs.h"
+#include "proxies.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ constexpr t_atom_long kTremSize = 32;
 constexpr t_atom_long kQueueSize = 128;
 
 enum Action : t_atom_long { None = 0, IntNote = 1, ListNote = 2, Roll = 3, Tremolo = 4 };
-enum Mode : t_atom_long { Up = 0, Down = 1, UpDown = 2 };
 
 struct t_qroll {
     t_object ob;
@@ -49,16 +49,7 @@ t_class* qroll_class = nullptr;
 
 bool ispitch(t_atom_long p) { return p >= 0 && p < kPitches; }
 
-void noteoff(t_qroll* x, t_atom_long p)
-{
-    outlet_int(x->velout, 0);
-    outlet_int(x->pitchout, p);
-}
-
-auto off(t_qroll* x)
-{
-    return [x](t_atom_long p) { noteoff(x, p); };
-}
+using noteoffs::off;
 
 void delay(t_clock* c, t_atom_long ms) { clock_delay(c, ms > 0 ? ms : 0); }
 
@@ -81,39 +72,23 @@ void play(t_qroll* x, t_atom_long p, t_atom_long v, t_atom_long d, bool resolved
     noteoffs::insert(x->queue, x->offclock, p, noteoffs::offtime(gettime(), d), off(x));
 }
 
-void offtick(t_qroll* x) { noteoffs::tick(x->queue, x->offclock, off(x)); }
-
-void flush(t_qroll* x)
-{
-    noteoffs::flush(x->queue, x->offclock, off(x));
-    x->lastpitch = 0;
-}
+void offtick(t_qroll* x) { noteoffs::off_tick(x); }
+void flush(t_qroll* x) { noteoffs::off_all(x); }
 
 // --- single notes ----------------------------------------------------------
 
 void in_int(t_qroll* x, t_atom_long n)
 {
-    switch (lw::inlet(x)) {
-    case 0:
-        if (!ispitch(n))
-            return;
-        x->lastint = n;
-        x->lastaction = IntNote;
-        play(x, n, 0, 0);
-        break;
-    case 1:
-        if (n >= 0 && n <= 127)
-            x->defvel = n;
-        break;
-    case 2:
-        if (n > 0)
-            x->defdur = n;
-        break;
-    default:
-        if (n >= 0)
-            x->defrate = n;
-        break;
+    t_atom_long in = lw::inlet(x);
+    if (in != 0) {
+        noteoffs::set_default(in, n, x->defvel, x->defdur, x->defrate);
+        return;
     }
+    if (!ispitch(n))
+        return;
+    x->lastint = n;
+    x->lastaction = IntNote;
+    play(x, n, 0, 0);
 }
 
 void in_float(t_qroll* x, double f) { in_int(x, lw::trunc_long(f)); }
@@ -147,7 +122,7 @@ void tremstep(t_qroll* x)
         play(x, x->trem[pos], 0, 0);
         // the played note's output may have stopped or replaced the tremolo
         n = x->tremcount;
-        if (x->direction == Up)
+        if (x->direction == noteoffs::Up)
             pos = pos + 1 >= n ? 1 : pos + 1;
         else
             pos = pos - 1 < 1 ? n - 1 : pos - 1;
@@ -158,7 +133,7 @@ void tremstep(t_qroll* x)
     }
     while (x->trempos > 0 && x->trempos < x->tremcount) {
         t_atom_long pos = x->trempos;
-        x->trempos = x->direction == Up ? pos + 1 : pos - 1;
+        x->trempos = x->direction == noteoffs::Up ? pos + 1 : pos - 1;
         play(x, x->trem[pos], 0, x->trem[0]);
     }
 }
@@ -167,13 +142,7 @@ void tremend(t_qroll* x) { x->tremactive = 0; }
 
 void tremstart(t_qroll* x)
 {
-    if (x->tremmode == Up || (x->tremmode == UpDown && x->direction == Down)) {
-        x->trempos = 1;
-        x->direction = Up;
-    } else {
-        x->trempos = x->tremcount - 1;
-        x->direction = Down;
-    }
+    x->trempos = noteoffs::start_pass(x->tremmode, x->direction, 1, x->tremcount - 1);
     x->tremactive = 1;
     delay(x->tremend, x->trem[0]);
     tremstep(x);
@@ -208,9 +177,9 @@ void setmode(t_qroll* x, t_atom_long mode, long argc, t_atom* argv)
         trem(x, nullptr, argc, argv);
 }
 
-void up(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, Up, argc, argv); }
-void down(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, Down, argc, argv); }
-void updown(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, UpDown, argc, argv); }
+void up(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::Up, argc, argv); }
+void down(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::Down, argc, argv); }
+void updown(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::UpDown, argc, argv); }
 
 // --- roll ------------------------------------------------------------------
 
@@ -345,11 +314,8 @@ void bang(t_qroll* x)
 
 void assist(t_qroll*, void*, long kind, long index, char* s)
 {
-    static const char* const in[] = {"Pitch", "Velocity", "Duration", "tremolo rate"};
-    if (kind == ASSIST_INLET)
-        lw::assist_copy(s, in[index >= 0 && index < 4 ? index : 3]);
-    else
-        lw::assist_copy(s, index == 0 ? "Pitch" : "Velocity");
+    lw::assist_texts(kind, index, s, {"Pitch", "Velocity", "Duration", "tremolo rate"}, {"Pitch", "Velocity"},
+                     lw::Past::Last);
 }
 
 void* make(t_symbol*, long argc, t_atom* argv)
@@ -357,8 +323,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     t_qroll* x = (t_qroll*)object_alloc(qroll_class);
     if (!x)
         return nullptr;
-    for (t_atom_long i = 3; i >= 1; i--)
-        x->proxy[i - 1] = proxy_new(x, i, &x->inletnum);
+    lw::proxies_new(x, x->proxy, 3, &x->inletnum);
     x->velout = intout(x);
     x->pitchout = intout(x);
     x->defvel = 64;
@@ -393,8 +358,7 @@ void destroy(t_qroll* x)
     freeobject((t_object*)x->rollend);
     freeobject((t_object*)x->tremstep);
     freeobject((t_object*)x->tremend);
-    for (void* p : x->proxy)
-        freeobject((t_object*)p);
+    lw::proxies_free(x->proxy, 3);
 }
 
 } // namespace
@@ -402,9 +366,7 @@ void destroy(t_qroll* x)
 LW_EXT_MAIN
 {
     t_class* c = lw::class_begin("qroll", (method)make, (method)destroy, sizeof(t_qroll));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+    lw::add_inputs(c, in_int, in_float, in_list);
     class_addmethod(c, (method)trem, "trem", A_GIMME, 0);
     class_addmethod(c, (method)up, "up", A_GIMME, 0);
     class_addmethod(c, (method)down, "down", A_GIMME, 0);
