@@ -47,6 +47,22 @@ inline bool iszero(const t_atom& a)
 inline bool iszero(const t_atom& x, double xv) { return lw::isnum(x) && xv == 0.0; }
 inline bool bothint(const t_atom& x, const t_atom& s) { return x.a_type == A_LONG && s.a_type == A_LONG; }
 
+// The input where `wins` prefers it to the stored member, else the stored
+// member: two ints as ints, other numbers as floats, a symbol the input.
+template <class Wins>
+t_atom pick(const t_atom& x, double xv, const t_atom& s, Wins wins)
+{
+    if (bothint(x, s)) {
+        // copied out first: a packed atom's value cannot be bound to a reference
+        t_atom_long a = x.a_w.w_long, b = s.a_w.w_long;
+        return lw::along(wins(a, b) ? a : b);
+    }
+    if (!lw::isnum(x) || !lw::isnum(s))
+        return x;
+    double b = atom_getfloat(&s);
+    return lw::afloat(wins(xv, b) ? xv : b);
+}
+
 template <class Op>
 struct Object {
     static inline t_class* cls = nullptr;
@@ -55,14 +71,8 @@ struct Object {
 
     static void store_list(t_ew* x, long argc, const t_atom* argv)
     {
-        lw::ListCore& c = x->core;
-        t_atom_long k = argc < c.maxlistsize ? (t_atom_long)argc : c.maxlistsize;
         t_atom tail = Op::zero_tail ? lw::along(0) : Op::fill();
-        for (t_atom_long i = 0; i < k; i++)
-            c.stored.atoms[i] = Op::list_atom(argv[i]);
-        for (t_atom_long i = k; i < c.maxlistsize; i++)
-            c.stored.atoms[i] = tail;
-        c.stored.count = k;
+        lw::buffer_setlist_as(x->core.stored, x->core.maxlistsize, tail, argc, argv, Op::list_atom);
     }
 
     // One input atom against every stored member (left-inlet int or float).
@@ -144,12 +154,9 @@ struct Object {
         lw::ListCore& c = x->core;
         if (a.argc == 1)
             store_all(x, Op::arg_atom(a.argv[0]));
-        else if (a.argc > 1) {
-            t_atom_long k = a.argc < c.maxlistsize ? (t_atom_long)a.argc : c.maxlistsize;
-            for (t_atom_long i = 0; i < k; i++)
-                c.stored.atoms[i] = Op::arg_atom(a.argv[i]);
-            c.stored.count = k;
-        } else
+        else if (a.argc > 1)
+            lw::buffer_setlist_as(c.stored, c.maxlistsize, Op::fill(), a.argc, a.argv, Op::arg_atom);
+        else
             store_all(x, Op::fill());
         if (Op::zeros_as_last) {
             t_atom_long k = a.argc < c.maxlistsize ? (t_atom_long)a.argc : c.maxlistsize;
@@ -169,9 +176,7 @@ struct Object {
     static int setup()
     {
         t_class* c = lw::class_begin(Op::name, (method)make, (method)destroy, sizeof(t_ew));
-        class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-        class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-        class_addmethod(c, (method)in_list, "list", A_GIMME, 0);
+        lw::add_inputs(c, in_int, in_float, in_list);
         class_addmethod(c, (method)bang, "bang", 0);
         class_addmethod(c, (method)clear, "clear", 0);
         lw::add_assist(c, (method)assist);

@@ -1,6 +1,8 @@
 // qgreater: member-wise maximum of the input and the stored list.
 #include "../elementwise.h"
 
+#include <functional>
+
 struct Greater : ew::Plain {
     static constexpr const char* name = "qgreater";
     static constexpr const char* in0 = "Compare to stored list";
@@ -8,12 +10,7 @@ struct Greater : ew::Plain {
     static t_atom fill() { return lw::along(0); }
     static t_atom combine(const t_atom& x, double xv, const t_atom& s, ew::From)
     {
-        if (ew::bothint(x, s))
-            return lw::along(x.a_w.w_long > s.a_w.w_long ? x.a_w.w_long : s.a_w.w_long);
-        if (!lw::isnum(x) || !lw::isnum(s))
-            return x;
-        double b = atom_getfloat(&s);
-        return lw::afloat(xv > b ? xv : b);
+        return ew::pick(x, xv, s, std::greater<>());
     }
 };
 
