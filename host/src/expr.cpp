@@ -43,34 +43,15 @@ enum Op : uint8_t {
     F_MIN,
     F_MAX,
     F_INT,
-    F_FLOAT,
     F_ROUND,
-    F_FLOOR,
-    F_CEIL,
-    F_POW,
-    F_SQRT,
-    F_EXP,
-    F_LOG,
-    F_LOG10,
-    F_FMOD,
-    F_SIN,
-    F_COS,
-    F_TAN,
-    F_ASIN,
-    F_ACOS,
-    F_ATAN,
-    F_ATAN2,
-    F_SINH,
-    F_COSH,
-    F_TANH,
-    F_HYPOT,
+    F_MATH, // a float function of the table below, its row in the node's i
 };
 
 struct Node {
     Op op;
     Type type;
     int32_t a, b; // children, -1 when absent
-    int32_t i;    // int constant, or variable position (0-based)
+    int32_t i;    // int constant, variable position (0-based), or function row
     int32_t depth;
     double f; // float constant
 };
@@ -87,18 +68,42 @@ constexpr int kMaxNesting = 128;
 constexpr int32_t kMaxDepth = 512;
 constexpr int kPositions = 9;
 
+// The functions a text may call. Those whose result depends on the types of
+// their arguments have an operation of their own; the others compute in
+// floats through `math` (a one-argument function ignores the second).
 struct Fn {
     const char* name;
     Op op;
     int arity;
+    double (*math)(double, double);
 };
 
 constexpr Fn kFunctions[] = {
-    {"abs", F_ABS, 1},     {"min", F_MIN, 2},     {"max", F_MAX, 2},     {"int", F_INT, 1},   {"float", F_FLOAT, 1},
-    {"round", F_ROUND, 1}, {"floor", F_FLOOR, 1}, {"ceil", F_CEIL, 1},   {"pow", F_POW, 2},   {"sqrt", F_SQRT, 1},
-    {"exp", F_EXP, 1},     {"log", F_LOG, 1},     {"log10", F_LOG10, 1}, {"fmod", F_FMOD, 2}, {"sin", F_SIN, 1},
-    {"cos", F_COS, 1},     {"tan", F_TAN, 1},     {"asin", F_ASIN, 1},   {"acos", F_ACOS, 1}, {"atan", F_ATAN, 1},
-    {"atan2", F_ATAN2, 2}, {"sinh", F_SINH, 1},   {"cosh", F_COSH, 1},   {"tanh", F_TANH, 1}, {"hypot", F_HYPOT, 2},
+    {"abs", F_ABS, 1, nullptr},
+    {"min", F_MIN, 2, nullptr},
+    {"max", F_MAX, 2, nullptr},
+    {"int", F_INT, 1, nullptr},
+    {"float", F_MATH, 1, [](double v, double) { return v; }},
+    {"round", F_ROUND, 1, nullptr},
+    {"floor", F_MATH, 1, [](double v, double) { return std::floor(v); }},
+    {"ceil", F_MATH, 1, [](double v, double) { return std::ceil(v); }},
+    {"pow", F_MATH, 2, [](double a, double b) { return std::pow(a, b); }},
+    {"sqrt", F_MATH, 1, [](double v, double) { return std::sqrt(v); }},
+    {"exp", F_MATH, 1, [](double v, double) { return std::exp(v); }},
+    {"log", F_MATH, 1, [](double v, double) { return std::log(v); }},
+    {"log10", F_MATH, 1, [](double v, double) { return std::log10(v); }},
+    {"fmod", F_MATH, 2, [](double a, double b) { return std::fmod(a, b); }},
+    {"sin", F_MATH, 1, [](double v, double) { return std::sin(v); }},
+    {"cos", F_MATH, 1, [](double v, double) { return std::cos(v); }},
+    {"tan", F_MATH, 1, [](double v, double) { return std::tan(v); }},
+    {"asin", F_MATH, 1, [](double v, double) { return std::asin(v); }},
+    {"acos", F_MATH, 1, [](double v, double) { return std::acos(v); }},
+    {"atan", F_MATH, 1, [](double v, double) { return std::atan(v); }},
+    {"atan2", F_MATH, 2, [](double a, double b) { return std::atan2(a, b); }},
+    {"sinh", F_MATH, 1, [](double v, double) { return std::sinh(v); }},
+    {"cosh", F_MATH, 1, [](double v, double) { return std::cosh(v); }},
+    {"tanh", F_MATH, 1, [](double v, double) { return std::tanh(v); }},
+    {"hypot", F_MATH, 2, [](double a, double b) { return std::hypot(a, b); }},
 };
 
 // --- tokens -------------------------------------------------------------------
@@ -529,7 +534,10 @@ struct Parser {
         default:
             break;
         }
-        return add(fn->op, t, args[0], args[1]);
+        int32_t k = add(fn->op, t, args[0], args[1]);
+        if (k >= 0)
+            nodes[k].i = (int32_t)(fn - kFunctions);
+        return k;
     }
 };
 
@@ -541,6 +549,25 @@ int32_t truncate(double d) { return host::trunc_long(d); }
 
 void divide_by_zero() { object_post(nullptr, "expr: divide by zero"); }
 
+template <class T>
+int32_t relation(Op op, T l, T r)
+{
+    switch (op) {
+    case LT:
+        return l < r;
+    case LE:
+        return l <= r;
+    case GT:
+        return l > r;
+    case GE:
+        return l >= r;
+    case EQ:
+        return l == r;
+    default:
+        return l != r;
+    }
+}
+
 struct Eval {
     const Node* n;
     long argc;
@@ -548,40 +575,27 @@ struct Eval {
 
     bool truth(int32_t k) const { return n[k].type == TI ? ival(k) != 0 : fval(k) != 0.0; }
 
+    // Both operands, the left first: that is the order in which anything they
+    // post (a division by zero) appears.
+    template <class F>
+    auto ints(const Node& x, F f) const
+    {
+        int32_t l = ival(x.a);
+        return f(l, ival(x.b));
+    }
+    template <class F>
+    auto floats(const Node& x, F f) const
+    {
+        double l = fval(x.a);
+        return f(l, fval(x.b));
+    }
+
     int32_t compare(const Node& x) const
     {
-        if (n[x.a].type == TI && n[x.b].type == TI) {
-            int32_t l = ival(x.a), r = ival(x.b);
-            switch (x.op) {
-            case LT:
-                return l < r;
-            case LE:
-                return l <= r;
-            case GT:
-                return l > r;
-            case GE:
-                return l >= r;
-            case EQ:
-                return l == r;
-            default:
-                return l != r;
-            }
-        }
-        double l = fval(x.a), r = fval(x.b);
-        switch (x.op) {
-        case LT:
-            return l < r;
-        case LE:
-            return l <= r;
-        case GT:
-            return l > r;
-        case GE:
-            return l >= r;
-        case EQ:
-            return l == r;
-        default:
-            return l != r;
-        }
+        auto rel = [&x](auto l, auto r) { return relation(x.op, l, r); };
+        if (n[x.a].type == TI && n[x.b].type == TI)
+            return ints(x, rel);
+        return floats(x, rel);
     }
 
     int32_t ival(int32_t k) const
@@ -600,18 +614,12 @@ struct Eval {
             return !truth(x.a);
         case BITNOT:
             return ~ival(x.a);
-        case MUL: {
-            int32_t l = ival(x.a);
-            return wrap((int64_t)l * ival(x.b));
-        }
-        case ADD: {
-            int32_t l = ival(x.a);
-            return wrap((int64_t)l + ival(x.b));
-        }
-        case SUB: {
-            int32_t l = ival(x.a);
-            return wrap((int64_t)l - ival(x.b));
-        }
+        case MUL:
+            return ints(x, [](int32_t l, int32_t r) { return wrap((int64_t)l * r); });
+        case ADD:
+            return ints(x, [](int32_t l, int32_t r) { return wrap((int64_t)l + r); });
+        case SUB:
+            return ints(x, [](int32_t l, int32_t r) { return wrap((int64_t)l - r); });
         case DIV:
         case MOD: {
             int32_t l = ival(x.a), r = ival(x.b);
@@ -637,18 +645,12 @@ struct Eval {
         case EQ:
         case NE:
             return compare(x);
-        case BAND: {
-            int32_t l = ival(x.a);
-            return l & ival(x.b);
-        }
-        case BXOR: {
-            int32_t l = ival(x.a);
-            return l ^ ival(x.b);
-        }
-        case BOR: {
-            int32_t l = ival(x.a);
-            return l | ival(x.b);
-        }
+        case BAND:
+            return ints(x, [](int32_t l, int32_t r) { return l & r; });
+        case BXOR:
+            return ints(x, [](int32_t l, int32_t r) { return l ^ r; });
+        case BOR:
+            return ints(x, [](int32_t l, int32_t r) { return l | r; });
         case LAND:
             return truth(x.a) && truth(x.b);
         case LOR:
@@ -657,14 +659,10 @@ struct Eval {
             int32_t v = ival(x.a);
             return v < 0 ? wrap(-(int64_t)v) : v;
         }
-        case F_MIN: {
-            int32_t l = ival(x.a), r = ival(x.b);
-            return l < r ? l : r;
-        }
-        case F_MAX: {
-            int32_t l = ival(x.a), r = ival(x.b);
-            return l > r ? l : r;
-        }
+        case F_MIN:
+            return ints(x, [](int32_t l, int32_t r) { return l < r ? l : r; });
+        case F_MAX:
+            return ints(x, [](int32_t l, int32_t r) { return l > r ? l : r; });
         case F_INT:
             return ival(x.a);
         case F_ROUND:
@@ -686,18 +684,12 @@ struct Eval {
             return argv && x.i < argc ? atom_getfloat(&argv[x.i]) : 0.0;
         case NEG:
             return -fval(x.a);
-        case MUL: {
-            double l = fval(x.a);
-            return l * fval(x.b);
-        }
-        case ADD: {
-            double l = fval(x.a);
-            return l + fval(x.b);
-        }
-        case SUB: {
-            double l = fval(x.a);
-            return l - fval(x.b);
-        }
+        case MUL:
+            return floats(x, [](double l, double r) { return l * r; });
+        case ADD:
+            return floats(x, [](double l, double r) { return l + r; });
+        case SUB:
+            return floats(x, [](double l, double r) { return l - r; });
         case DIV: {
             double l = fval(x.a), r = fval(x.b);
             if (r == 0.0) {
@@ -708,61 +700,13 @@ struct Eval {
         }
         case F_ABS:
             return std::fabs(fval(x.a));
-        case F_MIN: {
-            double l = fval(x.a), r = fval(x.b);
-            return l < r ? l : r;
-        }
-        case F_MAX: {
-            double l = fval(x.a), r = fval(x.b);
-            return l > r ? l : r;
-        }
-        case F_FLOAT:
-            return fval(x.a);
-        case F_FLOOR:
-            return std::floor(fval(x.a));
-        case F_CEIL:
-            return std::ceil(fval(x.a));
-        case F_POW: {
+        case F_MIN:
+            return floats(x, [](double l, double r) { return l < r ? l : r; });
+        case F_MAX:
+            return floats(x, [](double l, double r) { return l > r ? l : r; });
+        case F_MATH: {
             double l = fval(x.a);
-            return std::pow(l, fval(x.b));
-        }
-        case F_SQRT:
-            return std::sqrt(fval(x.a));
-        case F_EXP:
-            return std::exp(fval(x.a));
-        case F_LOG:
-            return std::log(fval(x.a));
-        case F_LOG10:
-            return std::log10(fval(x.a));
-        case F_FMOD: {
-            double l = fval(x.a);
-            return std::fmod(l, fval(x.b));
-        }
-        case F_SIN:
-            return std::sin(fval(x.a));
-        case F_COS:
-            return std::cos(fval(x.a));
-        case F_TAN:
-            return std::tan(fval(x.a));
-        case F_ASIN:
-            return std::asin(fval(x.a));
-        case F_ACOS:
-            return std::acos(fval(x.a));
-        case F_ATAN:
-            return std::atan(fval(x.a));
-        case F_ATAN2: {
-            double l = fval(x.a);
-            return std::atan2(l, fval(x.b));
-        }
-        case F_SINH:
-            return std::sinh(fval(x.a));
-        case F_COSH:
-            return std::cosh(fval(x.a));
-        case F_TANH:
-            return std::tanh(fval(x.a));
-        case F_HYPOT: {
-            double l = fval(x.a);
-            return std::hypot(l, fval(x.b));
+            return kFunctions[x.i].math(l, x.b >= 0 ? fval(x.b) : 0.0);
         }
         default:
             return 0.0;
