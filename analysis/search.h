@@ -14,15 +14,6 @@ namespace an {
 using lw::fit;
 using lw::trunc_long;
 
-// An empty atom (no type), which no incoming atom is identical to.
-inline t_atom none()
-{
-    t_atom a;
-    a.a_type = A_NOTHING;
-    a.a_w.w_long = 0;
-    return a;
-}
-
 inline bool identical(const t_atom& a, const t_atom& b) { return atom_identical(&a, &b); }
 
 // Same count and every member identical.

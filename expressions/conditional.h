@@ -37,21 +37,16 @@ inline void evaluate(t_cond* x)
 {
     if (!x->expr[CONDITION])
         return;
-    t_atom r;
-    r.a_type = A_NOTHING;
-    r.a_w.w_long = 0;
+    t_atom r = lw::anothing();
     expr_eval(x->expr[CONDITION], kPositions, x->args[CONDITION], &r);
     Part p = holds(r) ? IFTRUE : IFFALSE;
     if (p == IFFALSE && x->noelse)
         return;
     if (!x->expr[p])
         return;
-    r.a_type = A_NOTHING;
+    r = lw::anothing();
     expr_eval(x->expr[p], kPositions, x->args[p], &r);
-    if (r.a_type == A_LONG)
-        outlet_int(x->outlet, r.a_w.w_long);
-    else if (r.a_type == A_FLOAT)
-        outlet_float(x->outlet, r.a_w.w_float);
+    lw::out_atom(x->outlet, r);
 }
 
 // The number becomes the value of its position in every part that uses it,

@@ -37,6 +37,14 @@ inline t_atom asym(t_symbol* s)
     atom_setsym(&a, s);
     return a;
 }
+// An atom with no type: no value, and identical to no incoming atom.
+inline t_atom anothing()
+{
+    t_atom a;
+    a.a_type = A_NOTHING;
+    a.a_w.w_long = 0;
+    return a;
+}
 // Toward zero, saturated at the range of I, NaN to 0: always defined.
 template <class I>
 I trunc_to(double d)

@@ -12,26 +12,25 @@
 namespace datafile {
 
 // Truncation toward zero, saturated (NaN gives 0).
-inline int64_t trunc64(double f)
-{
-    if (!(f == f))
-        return 0;
-    if (f >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (f <= -9223372036854775808.0)
-        return INT64_MIN;
-    return (int64_t)f;
-}
-inline t_atom_long trunc32(double f)
-{
-    int64_t v = trunc64(f);
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (t_atom_long)v;
-}
+inline int64_t trunc64(double f) { return lw::trunc_to<int64_t>(f); }
+inline t_atom_long trunc32(double f) { return lw::trunc_long(f); }
 // The low 8 bits of a whole number, or of a float truncated toward zero.
 inline uint8_t low8(int64_t v) { return (uint8_t)((uint64_t)v & 0xFF); }
 inline uint8_t low8(double f) { return low8(trunc64(f)); }
 
 inline void copy_name(char* dst, const char* src) { std::snprintf(dst, MAX_FILENAME_CHARS, "%s", src); }
+
+// The arguments of "write": of the first two, an int is how much to write and
+// a symbol the file's name.
+inline void write_args(long argc, const t_atom* argv, int64_t* count, t_symbol** name)
+{
+    for (long i = 0; i < argc && i < 2; i++) {
+        if (argv[i].a_type == A_LONG)
+            *count = argv[i].a_w.w_long;
+        else if (argv[i].a_type == A_SYM)
+            *name = atom_getsym(&argv[i]);
+    }
+}
 
 // Looks for NAME where the host keeps files; alerts when it is nowhere.
 inline bool locate(char* name, short* path)
@@ -64,6 +63,15 @@ inline bool open_read(const char* name, short path, t_filehandle* f)
         return true;
     ouchstring("Error Opening %s", name);
     return false;
+}
+
+// The length of an open file in bytes; 0 when the host cannot tell.
+inline t_ptr_size length(t_filehandle f)
+{
+    t_ptr_size eof = 0;
+    if (sysfile_geteof(f, &eof) != 0)
+        eof = 0;
+    return eof;
 }
 
 enum class Saved { NotCreated, Closed, NotClosed };

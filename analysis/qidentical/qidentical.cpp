@@ -112,7 +112,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->lastwasmessage = 0;
     x->hasinput = 0;
     if (a.argc == 0) {
-        t_atom none = an::none();
+        t_atom none = lw::anothing();
         lw::buffer_copy(x->stored, a.size, 1, &none);
     } else if (a.argv[0].a_type == A_SYM) {
         x->storedsel = atom_getsym(&a.argv[0]);

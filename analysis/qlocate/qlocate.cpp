@@ -100,7 +100,7 @@ void bang(t_qlocate* x)
         outlet_list(x->notfound, nullptr, b.count, b.atoms);
 }
 
-void wildcard(t_qlocate* x, t_symbol*, long argc, t_atom* argv) { x->wildcard = argc > 0 ? argv[0] : an::none(); }
+void wildcard(t_qlocate* x, t_symbol*, long argc, t_atom* argv) { x->wildcard = argc > 0 ? argv[0] : lw::anothing(); }
 
 void clear(t_qlocate* x) { lw::buffer_setall(x->stored, x->maxlistsize, lw::along(0)); }
 void wrapon(t_qlocate* x) { x->nowrap = 0; }
@@ -128,7 +128,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     lw::Args a = lw::scan_args(argc, argv);
     lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->stored, x->target, x->positions);
     lw::buffer_copy(x->stored, a.size, a.argc, a.argv);
-    x->wildcard = an::none();
+    x->wildcard = lw::anothing();
     x->nowrap = 0;
     return x;
 }

@@ -74,7 +74,7 @@ void reset(t_qnovelty* x, t_atom_long)
 
 void clear(t_qnovelty* x)
 {
-    t_atom none = an::none();
+    t_atom none = lw::anothing();
     lw::buffer_copy(x->ref, x->maxlistsize, 1, &none);
 }
 

@@ -63,19 +63,9 @@ void take_history(t_atom* hist, const t_atom* src, t_atom_long n)
         hist[kHistory - m + j] = src[n - m + j];
 }
 
-void send(t_qformula* x, const t_atom& r)
-{
-    if (r.a_type == A_LONG)
-        outlet_int(x->outlet, r.a_w.w_long);
-    else if (r.a_type == A_FLOAT)
-        outlet_float(x->outlet, r.a_w.w_float);
-}
-
 t_atom evaluate(t_qformula* x)
 {
-    t_atom r;
-    r.a_type = A_NOTHING;
-    r.a_w.w_long = 0;
+    t_atom r = lw::anothing();
     expr_eval(x->expr, kArgs, x->args, &r);
     return r;
 }
@@ -109,7 +99,7 @@ void single(t_qformula* x, bool isint, t_atom_long n, double f)
     }
     t_atom r = evaluate(x);
     x->yhist[kHistory - 1] = r;
-    send(x, r);
+    lw::out_atom(x->outlet, r);
 }
 
 void left_int(t_qformula* x, t_atom_long n) { single(x, true, n, 0.0); }

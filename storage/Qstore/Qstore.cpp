@@ -83,10 +83,7 @@ t_atom stage_atom(const t_store* x, const t_atom& a)
                                              : datafile::trunc32(a.a_w.w_float));
     }
     object_post(nullptr, "Invalid List Member");
-    t_atom none;
-    none.a_type = A_NOTHING;
-    none.a_w.w_long = 0;
-    return none;
+    return lw::anothing();
 }
 
 void stage(t_store* x, long argc, const t_atom* argv)
@@ -233,18 +230,24 @@ void clear(t_store* x)
 
 // --- files (run later on the main thread) ------------------------------------------
 
+// How many elements of the mode's type `n` bytes held, as saved or read.
+void report(const t_store* x, t_ptr_size n, const char* done)
+{
+    if (x->mode == FloatMode)
+        object_post(nullptr, "Qstore: %ld floats %s", (long)(n / 8), done);
+    else if (x->mode == IntMode)
+        object_post(nullptr, "Qstore: %ld ints %s", (long)(n / 4), done);
+    else
+        object_post(nullptr, "Qstore: %ld bytes %s", (long)n, done);
+}
+
 void write_now(t_store* x, t_symbol*, long argc, t_atom* argv)
 {
     if (!x->data)
         return;
     int64_t count = x->size;
     t_symbol* name = nullptr;
-    for (long i = 0; i < argc && i < 2; i++) {
-        if (argv[i].a_type == A_LONG)
-            count = argv[i].a_w.w_long;
-        else if (argv[i].a_type == A_SYM)
-            name = atom_getsym(&argv[i]);
-    }
+    datafile::write_args(argc, argv, &count, &name);
     if (name)
         datafile::copy_name(x->filename, name->s_name);
     else {
@@ -263,14 +266,8 @@ void write_now(t_store* x, t_symbol*, long argc, t_atom* argv)
     if (x->mode == ByteMode)
         bytes = count / 2 * 2 + ((x->size % 2 || count % 2) ? 2 : 0);
     t_ptr_size n = (t_ptr_size)bytes;
-    if (datafile::save("Qstore", x->filename, x->pathid, *x->data, &n) == datafile::Saved::NotCreated)
-        return;
-    if (x->mode == FloatMode)
-        object_post(nullptr, "Qstore: %ld floats saved", (long)(n / 8));
-    else if (x->mode == IntMode)
-        object_post(nullptr, "Qstore: %ld ints saved", (long)(n / 4));
-    else
-        object_post(nullptr, "Qstore: %ld bytes saved", (long)n);
+    if (datafile::save("Qstore", x->filename, x->pathid, *x->data, &n) != datafile::Saved::NotCreated)
+        report(x, n, "saved");
 }
 
 void read_now(t_store* x, t_symbol*, long argc, t_atom* argv)
@@ -301,21 +298,14 @@ void read_now(t_store* x, t_symbol*, long argc, t_atom* argv)
     t_filehandle f;
     if (!datafile::open_read(x->filename, x->pathid, &f))
         return;
-    t_ptr_size eof = 0;
-    if (sysfile_geteof(f, &eof) != 0)
-        eof = 0;
+    t_ptr_size eof = datafile::length(f);
     critical_enter(nullptr);
     // raw bytes: a file that ends inside an element replaces only its leading bytes
     t_ptr_size n = eof < (t_ptr_size)x->datasize ? eof : (t_ptr_size)x->datasize;
     sysfile_read(f, &n, *x->data);
     sysfile_close(f);
     critical_exit(nullptr);
-    if (x->mode == FloatMode)
-        object_post(nullptr, "Qstore: %ld floats read", (long)(n / 8));
-    else if (x->mode == IntMode)
-        object_post(nullptr, "Qstore: %ld ints read", (long)(n / 4));
-    else
-        object_post(nullptr, "Qstore: %ld bytes read", (long)n);
+    report(x, n, "read");
 }
 
 void write(t_store* x, t_symbol* s, long argc, t_atom* argv) { defer_low(x, (method)write_now, s, argc, argv); }

@@ -173,12 +173,7 @@ void write_now(t_bin* x, t_symbol*, long argc, t_atom* argv)
 {
     int64_t count = x->length;
     t_symbol* name = nullptr;
-    for (long i = 0; i < argc && i < 2; i++) {
-        if (argv[i].a_type == A_LONG)
-            count = argv[i].a_w.w_long;
-        else if (argv[i].a_type == A_SYM)
-            name = atom_getsym(&argv[i]);
-    }
+    datafile::write_args(argc, argv, &count, &name);
     count = count < 0 ? 0 : count > x->size ? x->size : count;
     if (name)
         x->filename = name;
@@ -213,9 +208,7 @@ void read_now(t_bin* x, t_symbol*, long argc, t_atom* argv)
     t_filehandle f;
     if (!datafile::open_read(name, path, &f))
         return;
-    t_ptr_size eof = 0;
-    if (sysfile_geteof(f, &eof) != 0)
-        eof = 0;
+    t_ptr_size eof = datafile::length(f);
     t_ptr_size n = eof < (t_ptr_size)x->size ? eof : (t_ptr_size)x->size;
     // through a buffer of its own, so that a failing read leaves the block whole
     char* buf = sysmem_newptr(n);
