@@ -90,6 +90,23 @@ struct Ledger {
 
 inline Ledger g_ledger;
 
+// After a long run: no fault, more than `ons` notes struck and none sounding
+// longer than `longest` ms, every pitch ended as often as struck (pitch 0
+// never), and nothing left sounding.
+inline void expect_every_note_ended(long ons, double longest)
+{
+    EXPECT_EQ(g_ledger.faults, 0) << (g_ledger.firstfaults.empty() ? "" : g_ledger.firstfaults[0]);
+    EXPECT_GT(g_ledger.ons(), ons);
+    EXPECT_LE(g_ledger.longest, longest);
+    for (const auto& [pitch, p] : g_ledger.pitches) {
+        if (pitch == 0)
+            EXPECT_EQ(p.offs, 0);
+        else
+            EXPECT_EQ(p.ons, p.offs) << "pitch " << pitch;
+    }
+    EXPECT_EQ(g_ledger.sounding(), 0);
+}
+
 inline void record(t_object* owner, long outlet, t_symbol*, long argc, const t_atom* argv)
 {
     if (owner != g_ledger.box)

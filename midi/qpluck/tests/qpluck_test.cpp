@@ -75,16 +75,7 @@ TEST(Qpluck, ThousandsOfNotesEachEndOnce)
     lw_advance(kLongest + 1000);
 
     EXPECT_EQ(lw_memory().allocations, before.allocations);
-    EXPECT_EQ(g_ledger.faults, 0) << (g_ledger.firstfaults.empty() ? "" : g_ledger.firstfaults[0]);
-    EXPECT_GT(g_ledger.ons(), 15000);
-    EXPECT_LE(g_ledger.longest, kLongest);
-    for (const auto& [pitch, n] : g_ledger.pitches) {
-        if (pitch == 0)
-            EXPECT_EQ(n.offs, 0);
-        else
-            EXPECT_EQ(n.ons, n.offs) << "pitch " << pitch;
-    }
-    EXPECT_EQ(g_ledger.sounding(), 0);
+    ledger::expect_every_note_ended(15000, kLongest);
     lw_box_free(p);
 }
 

@@ -94,16 +94,7 @@ TEST(Qroll, ThousandsOfNotesEachEndOnce)
     lw_advance(kLongest + 3000);
 
     EXPECT_EQ(lw_memory().allocations, before.allocations);
-    EXPECT_EQ(g_ledger.faults, 0) << (g_ledger.firstfaults.empty() ? "" : g_ledger.firstfaults[0]);
-    EXPECT_GT(g_ledger.ons(), 20000);
-    EXPECT_LE(g_ledger.longest, kLongest);
-    for (const auto& [p, n] : g_ledger.pitches) {
-        if (p == 0)
-            EXPECT_EQ(n.offs, 0);
-        else
-            EXPECT_EQ(n.ons, n.offs) << "pitch " << p;
-    }
-    EXPECT_EQ(g_ledger.sounding(), 0);
+    ledger::expect_every_note_ended(20000, kLongest);
     // nothing is left to flush
     long ons = g_ledger.ons();
     send(r, 0, "flush");
