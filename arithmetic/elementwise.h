@@ -43,24 +43,46 @@ inline bool iszero(const t_atom& a)
 {
     return (a.a_type == A_LONG && a.a_w.w_long == 0) || (a.a_type == A_FLOAT && a.a_w.w_float == 0.0f);
 }
+// The input member as a double: the handler's own double for a single int or
+// float, read from the atom for a list member, and only where a path needs it.
+// A number atom's value; only for atoms already known to be int or float.
+inline double num(const t_atom& a) { return a.a_type == A_FLOAT ? (double)a.a_w.w_float : (double)a.a_w.w_long; }
+
+struct In {
+    const t_atom& atom;
+    double value;
+    bool given;
+    double operator()() const { return given ? value : num(atom); }
+};
+
 // The input is zero: an integer 0, or a float whose value is 0.0.
-inline bool iszero(const t_atom& x, double xv) { return lw::isnum(x) && xv == 0.0; }
+inline bool iszero(const t_atom& x, const In& xv) { return lw::isnum(x) && xv() == 0.0; }
 inline bool bothint(const t_atom& x, const t_atom& s) { return x.a_type == A_LONG && s.a_type == A_LONG; }
 
 // The input where `wins` prefers it to the stored member, else the stored
 // member: two ints as ints, other numbers as floats, a symbol the input.
 template <class Wins>
-t_atom pick(const t_atom& x, double xv, const t_atom& s, Wins wins)
+t_atom pick(const t_atom& x, const In& xv, const t_atom& s, Wins wins)
 {
+    t_atom r;
     if (bothint(x, s)) {
         // copied out first: a packed atom's value cannot be bound to a reference
         t_atom_long a = x.a_w.w_long, b = s.a_w.w_long;
-        return lw::along(wins(a, b) ? a : b);
+        r.a_type = A_LONG;
+        r.a_w.w_long = wins(a, b) ? a : b;
+        return r;
+    }
+    if (!xv.given && x.a_type == A_FLOAT && s.a_type == A_FLOAT) {
+        // two 32-bit floats compare as their doubles do, and the winner is one of them
+        float a = x.a_w.w_float, b = s.a_w.w_float;
+        r.a_type = A_FLOAT;
+        r.a_w.w_float = wins(a, b) ? a : b;
+        return r;
     }
     if (!lw::isnum(x) || !lw::isnum(s))
         return x;
-    double b = atom_getfloat(&s);
-    return lw::afloat(wins(xv, b) ? xv : b);
+    double a = xv(), b = num(s);
+    return lw::afloat(wins(a, b) ? a : b);
 }
 
 template <class Op>
@@ -83,7 +105,7 @@ struct Object {
         const t_atom* st = c.stored.atoms;
         t_atom_long n = c.stored.count;
         for (t_atom_long j = 0; j < n; j++)
-            out[j] = Op::combine(in, value, st[j], from);
+            out[j] = Op::combine(in, In{in, value, true}, st[j], from);
         c.out.count = n;
         lw::core_remember(c, 1, &in);
         lw::out_numeric(x->outlet, n, out);
@@ -119,7 +141,7 @@ struct Object {
         if (last != argv && k > 0)
             std::memcpy(last, argv, (size_t)k * sizeof(t_atom));
         for (t_atom_long i = 0; i < k; i++)
-            out[i] = Op::combine(last[i], atom_getfloat(&last[i]), st[i], From::List);
+            out[i] = Op::combine(last[i], In{last[i], 0.0, false}, st[i], From::List);
         c.out.count = k;
         c.last.count = k;
         lw::out_numeric(x->outlet, k, out);

@@ -8,7 +8,7 @@ struct Greater : ew::Plain {
     static constexpr const char* in0 = "Compare to stored list";
     static constexpr const char* out0 = "Maximums from two lists";
     static t_atom fill() { return lw::along(0); }
-    static t_atom combine(const t_atom& x, double xv, const t_atom& s, ew::From)
+    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From)
     {
         return ew::pick(x, xv, s, std::greater<>());
     }

@@ -6,7 +6,7 @@ struct Midway : ew::Plain {
     static constexpr const char* in0 = "Average with stored list";
     static constexpr const char* out0 = "Means of input and stored data";
     static t_atom fill() { return lw::along(0); }
-    static t_atom combine(const t_atom& x, double xv, const t_atom& s, ew::From from)
+    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From from)
     {
         if (!lw::isnum(x) || !lw::isnum(s))
             return x;
@@ -17,7 +17,7 @@ struct Midway : ew::Plain {
             float sum = x.a_w.w_float + s.a_w.w_float;
             return lw::afloat(sum * 0.5f);
         }
-        return lw::afloat((xv + atom_getfloat(&s)) * 0.5);
+        return lw::afloat((xv() + atom_getfloat(&s)) * 0.5);
     }
 };
 

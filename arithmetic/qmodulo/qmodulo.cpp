@@ -11,14 +11,14 @@ struct Modulo : ew::Plain {
     static t_atom arg_atom(const t_atom& a) { return lw::along(a.a_type == A_SYM ? 1 : atom_getlong(&a)); }
     static t_atom store_atom(const t_atom& a) { return lw::along(atom_getlong(&a)); }
     static t_atom list_atom(const t_atom& a) { return lw::along(atom_getlong(&a)); }
-    static t_atom combine(const t_atom& x, double xv, const t_atom& s, ew::From)
+    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From)
     {
         t_atom_long d = atom_getlong(&s);
         if (d == 0) {
             object_post(nullptr, "Qmodulo: divide by 0");
             return lw::along(0);
         }
-        t_atom_long n = x.a_type == A_LONG ? x.a_w.w_long : x.a_type == A_FLOAT ? lw::trunc_long(xv) : 0;
+        t_atom_long n = x.a_type == A_LONG ? x.a_w.w_long : x.a_type == A_FLOAT ? lw::trunc_long(xv()) : 0;
         return lw::along(ew::imod(n, d));
     }
 };

@@ -8,7 +8,7 @@ struct Quotient : ew::Plain {
     static constexpr bool zeros_as_last = true;
     static t_atom fill() { return lw::along(1); }
     static t_atom clear_value() { return lw::along(1); }
-    static t_atom combine(const t_atom& x, double xv, const t_atom& s, ew::From)
+    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From)
     {
         if (ew::iszero(s)) {
             object_post(nullptr, "Qquotient: divide by zero");
@@ -18,7 +18,7 @@ struct Quotient : ew::Plain {
             return x;
         if (ew::bothint(x, s))
             return lw::along(ew::idiv(x.a_w.w_long, s.a_w.w_long));
-        return lw::afloat(xv / atom_getfloat(&s));
+        return lw::afloat(xv() / atom_getfloat(&s));
     }
 };
 

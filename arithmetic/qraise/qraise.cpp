@@ -15,17 +15,17 @@ struct Raise : ew::Plain {
         return (float)(t_atom_long)e == e;
     }
 
-    static t_atom combine(const t_atom& x, double xv, const t_atom& s, ew::From from)
+    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From from)
     {
         if (!lw::isnum(x) || !lw::isnum(s))
             return x;
-        if (xv < 0 && s.a_type == A_FLOAT && !whole(s.a_w.w_float)) {
+        if (xv() < 0 && s.a_type == A_FLOAT && !whole(s.a_w.w_float)) {
             object_post(nullptr, "Qraise: Undefined power operation!");
             return x;
         }
         if (ew::bothint(x, s))
             return lw::along(lw::trunc_long(std::pow((double)x.a_w.w_long, (double)s.a_w.w_long)));
-        double base = xv, power = atom_getfloat(&s);
+        double base = xv(), power = atom_getfloat(&s);
         // these two paths narrow their integer operand to a 32-bit float first
         if (from == ew::From::Int)
             base = (float)x.a_w.w_long;

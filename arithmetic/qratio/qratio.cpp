@@ -7,7 +7,7 @@ struct Ratio : ew::Plain {
     static constexpr const char* out0 = "Stored data divided by input";
     static t_atom fill() { return lw::along(1); }
     static t_atom clear_value() { return lw::along(1); }
-    static t_atom combine(const t_atom& x, double xv, const t_atom& s, ew::From)
+    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From)
     {
         if (ew::iszero(x, xv)) {
             object_post(nullptr, "Qratio: divide by zero");
@@ -17,7 +17,7 @@ struct Ratio : ew::Plain {
             return x;
         if (ew::bothint(x, s))
             return lw::along(ew::idiv(s.a_w.w_long, x.a_w.w_long));
-        return lw::afloat(atom_getfloat(&s) / xv);
+        return lw::afloat(atom_getfloat(&s) / xv());
     }
 };
 
