@@ -19,4 +19,4 @@ test: build-asan/Makefile
 bench: build/Makefile
 	cmake -S . -B build -DLW_BENCH=ON
 	cmake --build build -j $(JOBS) --target lwbench
-	build/lwbench --benchmark_repetitions=5 --benchmark_report_aggregates_only=false
+	build/lwbench --benchmark_repetitions=10 --benchmark_report_aggregates_only=false
