@@ -55,18 +55,21 @@ void pushed(t_qstack* x)
     }
 }
 
+// Like any list, a block longer than the buffer keeps its first members.
 void in_list(t_qstack* x, t_symbol*, long argc, t_atom* argv)
 {
-    push_block(x, argc, argv);
+    push_block(x, ls::fit(argc, x->maxlistsize), argv);
     pushed(x);
 }
 
 void in_int(t_qstack* x, t_atom_long n) { lw::as_list(x, in_list, lw::along(n)); }
 void in_float(t_qstack* x, double f) { lw::as_list(x, in_list, lw::afloat(f)); }
 
+// The selector counts as the message's first member: with the arguments it is
+// cut to the buffer size, so a message that fits an empty stack keeps it.
 void in_anything(t_qstack* x, t_symbol* s, long argc, t_atom* argv)
 {
-    push_block(x, argc, argv);
+    push_block(x, ls::fit(argc, x->maxlistsize - 1), argv);
     push(x, lw::asym(s));
     pushed(x);
 }
