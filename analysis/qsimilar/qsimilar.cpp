@@ -57,14 +57,13 @@ bool member_matches(const t_atom& in, const t_atom& st)
 double ratio(t_atom_long a, t_atom_long b) { return (double)a / (double)b; }
 
 // Both fractions are worked out before either is sent, so that whatever the
-// first output sets off cannot change the buffers under the scoring.
+// first output sets off cannot change the buffers under the scoring. An empty
+// input scores 0, and so do two empty lengths, rather than dividing by zero.
 void test_list(t_qsimilar* x, long argc, t_atom* argv)
 {
     t_atom_long n = an::fit(argc, x->maxlistsize);
-    if (n == 0) // nothing to score
-        return;
     t_atom_long m = x->stored.count;
-    double length = m < n ? ratio(m, n) : ratio(n, m);
+    double length = m < n ? ratio(m, n) : m > 0 ? ratio(n, m) : 0.0;
     lw::buffer_copy(x->last, x->maxlistsize, n, argv);
     const t_atom* in = x->last.atoms;
     t_atom_long hits = 0;
@@ -72,7 +71,7 @@ void test_list(t_qsimilar* x, long argc, t_atom* argv)
         if (member_matches(in[i], x->stored.atoms[i]))
             hits++;
     outlet_float(x->length, length);
-    outlet_float(x->fuzzy, ratio(hits, n));
+    outlet_float(x->fuzzy, n > 0 ? ratio(hits, n) : 0.0);
 }
 
 // A single value against the first stored member, both fractions counted
