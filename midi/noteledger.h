@@ -157,4 +157,36 @@ inline void send(t_object* x, long inlet, const char* sel, std::vector<t_atom> a
     lw_send(x, inlet, gensym(sel), (long)args.size(), args.data());
 }
 
+// A patch that answers the box's note-offs with new notes into the box, sent
+// while the note-off is still going out: `count` answers, with pitches from
+// `first` on, wrapping after `span`.
+struct Answers {
+    long count = 0;
+    long first = 0;
+    long span = 1;
+    long sent = 0;
+};
+
+inline Answers g_answers;
+
+inline void record_and_answer(t_object* owner, long outlet, t_symbol* s, long argc, const t_atom* argv)
+{
+    bool noteoff = owner == g_ledger.box && outlet == 0 && g_ledger.velocity == 0;
+    record(owner, outlet, s, argc, argv);
+    if (!noteoff || g_answers.sent >= g_answers.count)
+        return;
+    t_atom a = num(g_answers.first + g_answers.sent % g_answers.span);
+    g_answers.sent++;
+    lw_send(owner, 0, gensym("int"), 1, &a);
+}
+
+// Answers from now on; `stop_answering` goes back to the plain ledger.
+inline void answer_note_offs(long count, long first, long span)
+{
+    g_answers = Answers{count, first, span, 0};
+    lw_set_outlet_handler(record_and_answer);
+}
+
+inline void stop_answering() { lw_set_outlet_handler(record); }
+
 } // namespace ledger

@@ -96,12 +96,20 @@ void tick(Queue<N>& q, t_clock* clock, Off&& off)
 
 // Sorted insertion with the scheduler locked out; a full queue first ends its
 // earliest note. A note with the same off-time as a pending one goes before it.
+// That early note-off goes out only once the new note is in place: a patch
+// that answers it with another note into this object would otherwise find the
+// queue full again and the insertion below would overrun it, dropping every
+// pending note-off.
 template <t_atom_long N, class Off>
 void insert(Queue<N>& q, t_clock* clock, t_atom_long pitch, t_atom_long time, Off&& off)
 {
     t_atom_long locked = lockout_set(1);
-    if (full(q))
-        expire(q, off);
+    Slot ended{kReleased, 0};
+    if (full(q)) {
+        ended = q.slots[q.head];
+        q.slots[q.head].time = 0;
+        q.head = next<N>(q.head);
+    }
     t_atom_long at = q.head;
     while (at != q.tail && q.slots[at].time < time)
         at = next<N>(at);
@@ -113,6 +121,8 @@ void insert(Queue<N>& q, t_clock* clock, t_atom_long pitch, t_atom_long time, Of
     }
     q.slots[at] = Slot{pitch, time};
     q.tail = next<N>(q.tail);
+    if (ended.pitch != kReleased)
+        off(ended.pitch);
     lockout_set(locked);
     arm(q, clock);
 }

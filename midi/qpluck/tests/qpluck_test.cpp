@@ -107,4 +107,31 @@ TEST(Qpluck, FullQueueWithReleasedHead)
     lw_box_free(p);
 }
 
+// A patch that answers a note-off with a new note into the same object while
+// the queue is full: the note-off that makes room goes out once the new note
+// is in place, so each answer finds the queue whole and every note still ends
+// exactly once.
+TEST(Qpluck, NoteOffsAnsweredByNewNotesInAFullQueue)
+{
+    t_object* p = ledger::make("qpluck", {num(64), num(1000)});
+    ASSERT_NE(p, nullptr);
+    send(p, 0, "harp");
+    for (long k = 1; k <= 127; k++) {
+        send(p, 0, "int", {num(k)});
+        lw_advance(1);
+    }
+    ledger::answer_note_offs(60, 1000, 1000);
+    send(p, 0, "int", {num(500)});
+    ledger::stop_answering();
+    EXPECT_EQ(ledger::g_answers.sent, 60);
+    EXPECT_EQ(g_ledger.ons(), 127 + 1 + 60);
+    EXPECT_LE(g_ledger.sounding(), 127);
+    lw_advance(2000);
+    EXPECT_EQ(g_ledger.faults, 0) << (g_ledger.firstfaults.empty() ? "" : g_ledger.firstfaults[0]);
+    EXPECT_EQ(g_ledger.sounding(), 0);
+    for (const auto& [pitch, n] : g_ledger.pitches)
+        EXPECT_EQ(n.ons, n.offs) << "pitch " << pitch;
+    lw_box_free(p);
+}
+
 } // namespace

@@ -169,4 +169,31 @@ TEST(Qroll, AnyTableDurationEndsItsNote)
     lw_box_free(r);
 }
 
+// A patch that answers a note-off with a new note into the same object while
+// the queue is full (retriggers included, whose own note-offs are answered
+// too): every answer finds the queue whole and every note still ends exactly
+// once, pitch 0 never.
+TEST(Qroll, NoteOffsAnsweredByNewNotesInAFullQueue)
+{
+    t_object* r = ledger::make("qroll", {num(100), num(1000)});
+    ASSERT_NE(r, nullptr);
+    for (long p = 1; p <= 127; p++) {
+        send(r, 0, "int", {num(p)});
+        lw_advance(1);
+    }
+    ledger::answer_note_offs(300, 1, 127);
+    send(r, 0, "int", {num(0)});
+    send(r, 0, "int", {num(64)});
+    ledger::stop_answering();
+    EXPECT_EQ(ledger::g_answers.sent, 300);
+    EXPECT_EQ(g_ledger.ons(), 127 + 2 + 300);
+    EXPECT_LE(g_ledger.sounding(), 127);
+    lw_advance(2000);
+    EXPECT_EQ(g_ledger.faults, 0) << (g_ledger.firstfaults.empty() ? "" : g_ledger.firstfaults[0]);
+    EXPECT_EQ(g_ledger.sounding(), 0);
+    for (const auto& [p, n] : g_ledger.pitches)
+        EXPECT_EQ(p == 0 ? 0 : n.ons, n.offs) << "pitch " << p;
+    lw_box_free(r);
+}
+
 } // namespace
