@@ -5,13 +5,13 @@
 #pragma once
 
 #include "lwhost.h"
+#include "package.h"
 #include "maxapi.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace ledger {
@@ -118,18 +118,13 @@ inline void record(t_object* owner, long outlet, t_symbol*, long argc, const t_a
     g_ledger.event(outlet, argv[0].a_w.w_long);
 }
 
-// The externals live in externals/ beside the test program.
 inline void load_externals()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    ASSERT_GT(n, 0);
-    std::string dir(buf, (size_t)n);
-    lw_add_search_path(dir.substr(0, dir.find_last_of('/')).c_str());
+    lwtest::add_package();
     lw_set_outlet_handler(record);
     lw_observe_new_outlets(true);
 }

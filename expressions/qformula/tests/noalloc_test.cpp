@@ -1,31 +1,18 @@
 // After creation, evaluating qformula over numbers, lists, seeds and bangs
 // allocates nothing, and freeing it returns every host block.
 #include "lwhost.h"
+#include "newcount.h"
+#include "package.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
-namespace {
-std::size_t g_news = 0;
-}
-
-// Counts every C++ allocation in the process, the host's included.
-void* operator new(std::size_t n)
-{
-    g_news++;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using lwtest::g_news;
 
 TEST(QformulaMemory, EvaluationAllocatesNothing)
 {
-    lw_add_search_path(LW_PACKAGE_DIR);
+    lwtest::add_package();
     lw_set_text_handler([](lw_event, const char*) {});
     std::vector<t_atom> text;
     for (const char* w : {"sqrt", "(", "fn", "*", "fn", ")", "+", "iy-1", "%", "7", "+", "in-3", "*", "fC"}) {

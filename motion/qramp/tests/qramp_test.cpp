@@ -1,13 +1,13 @@
 // Long ramp chains in logical time: segment ends land exactly where the times
 // add up to, however many segments run, and playing allocates nothing.
 #include "lwhost.h"
+#include "package.h"
 #include "maxapi.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,18 +26,13 @@ void record(t_object*, long outlet, t_symbol* sel, long argc, const t_atom* argv
     g_events.push_back({lw_now(), outlet, sel, argc > 0 ? atom_getfloat(argv) : 0.0});
 }
 
-// The externals live in externals/ beside the test program.
 void load_externals()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    ASSERT_GT(n, 0);
-    std::string dir(buf, (size_t)n);
-    lw_add_search_path(dir.substr(0, dir.find_last_of('/')).c_str());
+    lwtest::add_package();
     lw_set_outlet_handler(record);
     lw_observe_new_outlets(true);
 }
