@@ -3,7 +3,7 @@
 // equality.
 #pragma once
 
-#include "lw.h"
+#include "object.h"
 #include "message.h"
 
 #include <cmath>

@@ -5,10 +5,7 @@
 namespace {
 
 struct t_qseek {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
-    t_atom_long maxlistsize;
+    lw::Box box;
     lw::Buffer stored;
     lw::Buffer out; // positions found; int atoms from creation on
     lw::Buffer last;
@@ -16,8 +13,6 @@ struct t_qseek {
     void* found;     // left: 1 or 0
     void* positions; // right
 };
-
-t_class* cls = nullptr;
 
 void seek(t_qseek* x, const an::Seq& s)
 {
@@ -43,11 +38,7 @@ void seek_last(t_qseek* x) { seek(x, an::Seq{x->last.atoms, x->last.count}); }
 
 void value(t_qseek* x, const t_atom& a)
 {
-    if (lw::inlet(x)) {
-        lw::buffer_copy(x->stored, x->maxlistsize, 1, &a);
-        return;
-    }
-    lw::buffer_copy(x->last, x->maxlistsize, 1, &a);
+    lw::buffer_copy(x->last, x->box.maxlistsize, 1, &a);
     seek(x, an::Seq{&a, 1});
 }
 
@@ -56,20 +47,16 @@ void in_float(t_qseek* x, double f) { value(x, lw::afloat(f)); }
 
 void in_list(t_qseek* x, t_symbol*, long argc, t_atom* argv)
 {
-    if (lw::inlet(x)) {
-        lw::buffer_copy(x->stored, x->maxlistsize, argc, argv);
-        return;
-    }
-    lw::buffer_copy(x->last, x->maxlistsize, argc, argv);
+    lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
     seek_last(x);
 }
 
 // A message is the last input at either inlet, so that "bang" can use it.
 void in_anything(t_qseek* x, t_symbol* s, long argc, t_atom* argv)
 {
-    x->last.count = lw::message_copy(x->last.atoms, x->maxlistsize, s, argc, argv);
+    x->last.count = lw::message_copy(x->last.atoms, x->box.maxlistsize, s, argc, argv);
     if (lw::inlet(x))
-        lw::buffer_copy(x->stored, x->maxlistsize, x->last.count, x->last.atoms);
+        lw::buffer_copy(x->stored, x->box.maxlistsize, x->last.count, x->last.atoms);
     else
         seek_last(x);
 }
@@ -77,14 +64,14 @@ void in_anything(t_qseek* x, t_symbol* s, long argc, t_atom* argv)
 void bang(t_qseek* x)
 {
     if (lw::inlet(x))
-        lw::buffer_copy(x->stored, x->maxlistsize, x->last.count, x->last.atoms);
+        lw::buffer_copy(x->stored, x->box.maxlistsize, x->last.count, x->last.atoms);
     else
         seek_last(x);
 }
 
 void clear(t_qseek* x)
 {
-    lw::buffer_setall(x->stored, x->maxlistsize, lw::along(0));
+    lw::buffer_setall(x->stored, x->box.maxlistsize, lw::along(0));
     x->stored.count = 0;
 }
 
@@ -92,53 +79,28 @@ void wrap(t_qseek* x, t_atom_long n) { x->wrap = n; }
 void wrapon(t_qseek* x) { x->wrap = 1; }
 void wrapoff(t_qseek* x) { x->wrap = 0; }
 
-t_max_err set_size(t_qseek* x, void*, long argc, t_atom* argv)
-{
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->out, x->stored, x->last);
-}
-
-void assist(t_qseek*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"data to look for.", "List to search."},
-                     {"1 if found, 0 if not", "List of locations of data"});
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qseek* x = (t_qseek*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->positions = outlet_new(x, nullptr);
-    x->found = intout(x);
-    lw::Args a = lw::scan_args(argc, argv);
-    t_atom zero = lw::along(0);
-    lw::buffers_new(x->maxlistsize, a.size, zero, x->out, x->stored, x->last);
-    lw::buffer_setargs(x->stored, a.size, zero, a.argc, a.argv);
-    x->wrap = 0;
-    return x;
-}
-
-void destroy(t_qseek* x)
-{
-    lw::buffers_free(x->out, x->stored, x->last);
-    freeobject((t_object*)x->proxy);
-}
-
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qseek", (method)make, (method)destroy, sizeof(t_qseek));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    class_addmethod(c, (method)wrap, "wrap", A_DEFLONG, 0);
-    class_addmethod(c, (method)wrapon, "wrapon", 0);
-    class_addmethod(c, (method)wrapoff, "wrapoff", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qseek, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qseek> c("qseek", "Finds every position at which a value or a sub-list occurs in a stored list.");
+    c.inlet("data to look for.", "A value, list or message to look for: its positions go out, then 1, or 0 alone.");
+    c.store_inlet("List to search.", &t_qseek::stored, false, "The list searched (int, float, list or message).");
+    c.outlet(&t_qseek::found, "1 if found, 0 if not", lw::OutletKind::Int);
+    c.outlet(&t_qseek::positions, "List of locations of data");
+    c.arg("list", "the stored list; none is the single int 0");
+    c.listsize();
+    c.buffer(&t_qseek::out, lw::along(0));
+    c.buffer(&t_qseek::stored, lw::along(0), true);
+    c.buffer(&t_qseek::last, lw::along(0));
+    c.inputs(in_int, in_float, in_list, "Looks for the value or the list.");
+    c.message("anything", in_anything, "Looks for the message (its selector first); at the right inlet, stores it.",
+              lw::at_every_inlet);
+    c.message("bang", bang, "Looks again for the last input; at the right inlet, stores the last input.",
+              lw::at_every_inlet);
+    c.message("clear", clear, "Empties the stored list.", lw::at_every_inlet);
+    c.message("wrap", wrap, "Nonzero lets a match run off the end and on at the start.", lw::optional);
+    c.message("wrapon", wrapon, "Turns wrap-around on.");
+    c.message("wrapoff", wrapoff, "Turns wrap-around off.");
+    return c.finish();
 }

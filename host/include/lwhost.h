@@ -24,6 +24,12 @@ LW_API void lw_add_search_path(const char* dir);
 // null and sets *why to "No such object" or "could not create".
 LW_API t_object* lw_box_new(const char* classname, long argc, t_atom* argv, const char** why);
 LW_API void lw_box_free(t_object* x);
+// The class named CLASSNAME (or an alias), its library loaded when needed;
+// null when there is none.
+LW_API t_class* lw_class_load(const char* classname);
+// What the class declares about itself (an lw::Decl of the object frame), or
+// null for a class that declares nothing.
+LW_API const void* lw_class_declaration(const char* classname);
 LW_API void lw_box_setlabel(t_object* x, const char* label);
 LW_API const char* lw_box_label(t_object* x);
 LW_API long lw_box_inlets(t_object* x);

@@ -147,3 +147,18 @@ LW_API t_object* lw_box_new(const char* classname, long argc, t_atom* argv, cons
     loader().boxes.push_back(x);
     return x;
 }
+
+// The class named NAME (or an alias), loading its library when needed.
+LW_API t_class* lw_class_load(const char* classname)
+{
+    std::string name = classname ? classname : "";
+    t_class* c = find_class(name);
+    if (c)
+        return c;
+    Loader& l = loader();
+    auto m = l.mappings.find(name);
+    std::string lib = m != l.mappings.end() ? m->second : name;
+    if (lib.find('/') == std::string::npos && !lib.empty())
+        try_load(lib);
+    return find_class(name);
+}
