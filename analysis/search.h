@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace an {
+namespace search {
 
 using lw::fit;
 using lw::trunc_long;
@@ -63,4 +63,4 @@ void search(const t_atom* stored, t_atom_long c, const Seq& s, bool wrap, Match 
     }
 }
 
-} // namespace an
+} // namespace search

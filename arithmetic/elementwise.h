@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace ew {
+namespace elementwise {
 
 // Where the input member came from; a few operators convert differently.
 enum class From { List, Int, Float };
@@ -208,4 +208,4 @@ struct Object {
     }
 };
 
-} // namespace ew
+} // namespace elementwise

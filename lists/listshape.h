@@ -3,7 +3,7 @@
 
 #include "lw.h"
 
-namespace ls {
+namespace listshape {
 
 using lw::fit;
 
@@ -13,4 +13,4 @@ inline void zero(t_atom* a, t_atom_long from, t_atom_long to)
         atom_setlong(&a[i], 0);
 }
 
-} // namespace ls
+} // namespace listshape

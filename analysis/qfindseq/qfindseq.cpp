@@ -41,10 +41,10 @@ bool strict(const t_atom& t, const t_atom& s)
     return t.a_w.w_long == s.a_w.w_long;
 }
 
-template <class Match> bool find(t_qfindseq* x, const an::Seq& s, bool wrap, Match match)
+template <class Match> bool find(t_qfindseq* x, const search::Seq& s, bool wrap, Match match)
 {
     bool hit = false;
-    an::search(x->stored.atoms, x->stored.count, s, wrap, match, [x, &hit](t_atom_long p) {
+    search::search(x->stored.atoms, x->stored.count, s, wrap, match, [x, &hit](t_atom_long p) {
         outlet_int(x->position, p);
         hit = true;
         return false;
@@ -64,7 +64,7 @@ void value(t_qfindseq* x, t_atom a)
         lw::buffer_copy(x->stored, x->maxlistsize, 1, &a);
         return;
     }
-    if (!find(x, an::Seq{&a, 1}, false, strict))
+    if (!find(x, search::Seq{&a, 1}, false, strict))
         pass_list(x, 1, &a);
 }
 
@@ -77,8 +77,8 @@ void in_list(t_qfindseq* x, t_symbol*, long argc, t_atom* argv)
         lw::buffer_setlist(x->stored, x->maxlistsize, lw::along(0), argc, argv);
         return;
     }
-    t_atom_long n = an::fit(argc, x->maxlistsize);
-    if (!find(x, an::Seq{argv, n}, x->nowrap == 0, loose))
+    t_atom_long n = search::fit(argc, x->maxlistsize);
+    if (!find(x, search::Seq{argv, n}, x->nowrap == 0, loose))
         pass_list(x, n, argv);
 }
 
@@ -94,13 +94,13 @@ void in_anything(t_qfindseq* x, t_symbol* s, long argc, t_atom* argv)
     }
     t_atom head = lw::asym(s);
     if (argc == 0) {
-        if (find(x, an::Seq{&head, 1}, false, strict))
+        if (find(x, search::Seq{&head, 1}, false, strict))
             return;
         lw::buffer_copy(x->out, size, 1, &head);
         outlet_anything(x->notfound, s, 0, nullptr);
         return;
     }
-    an::Seq seq{argv, an::fit(argc + 1, size), &head};
+    search::Seq seq{argv, search::fit(argc + 1, size), &head};
     if (find(x, seq, x->nowrap == 0, loose))
         return;
     x->out.count = lw::message_copy(x->out.atoms, size, s, argc, argv);

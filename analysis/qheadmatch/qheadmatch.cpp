@@ -33,7 +33,7 @@ t_atom header_atom(const t_atom& a)
 
 void set_header(t_qheadmatch* x, long argc, const t_atom* argv)
 {
-    t_atom_long k = an::fit(argc, x->maxlistsize);
+    t_atom_long k = search::fit(argc, x->maxlistsize);
     for (t_atom_long i = 0; i < k; i++)
         x->header.atoms[i] = header_atom(argv[i]);
     x->header.count = k;
@@ -89,7 +89,7 @@ void in_list(t_qheadmatch* x, t_symbol*, long argc, t_atom* argv)
         set_header(x, argc, argv);
         return;
     }
-    t_atom_long n = an::fit(argc, x->maxlistsize);
+    t_atom_long n = search::fit(argc, x->maxlistsize);
     if (head_matches(x->header, n, argv)) {
         outlet_list(x->match, nullptr, n, argv);
         return;

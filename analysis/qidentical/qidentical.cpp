@@ -27,7 +27,7 @@ t_atom_long arg_room(t_qidentical* x) { return x->maxlistsize > 0 ? x->maxlistsi
 // Lists are compared without the stored selector, messages with it.
 void compare(t_qidentical* x, t_symbol* sel, t_atom_long n, const t_atom* argv)
 {
-    bool same = (!sel || sel == x->storedsel) && an::same_list(x->stored, n, argv);
+    bool same = (!sel || sel == x->storedsel) && search::same_list(x->stored, n, argv);
     outlet_int(x->outlet, same ? 1 : 0);
 }
 

@@ -28,7 +28,7 @@ bool same_value(const t_atom& a, const t_atom& b)
 }
 
 // Collects the positions and sends them; false when there are none.
-bool locate(t_qlocate* x, const an::Seq& s, bool wrap)
+bool locate(t_qlocate* x, const search::Seq& s, bool wrap)
 {
     const t_atom w = x->wildcard;
     auto match = [w](const t_atom& t, const t_atom& st) {
@@ -38,7 +38,7 @@ bool locate(t_qlocate* x, const an::Seq& s, bool wrap)
     };
     t_atom* pos = x->positions.atoms;
     t_atom_long k = 0;
-    an::search(x->stored.atoms, x->stored.count, s, wrap, match, [pos, &k](t_atom_long p) {
+    search::search(x->stored.atoms, x->stored.count, s, wrap, match, [pos, &k](t_atom_long p) {
         pos[k++].a_w.w_long = p;
         return true;
     });
@@ -55,7 +55,7 @@ void value(t_qlocate* x, t_atom a)
         return;
     }
     lw::buffer_copy(x->target, x->maxlistsize, 1, &a);
-    if (!locate(x, an::Seq{&a, 1}, false))
+    if (!locate(x, search::Seq{&a, 1}, false))
         outlet_list(x->notfound, nullptr, 1, &a);
 }
 
@@ -70,7 +70,7 @@ void in_list(t_qlocate* x, t_symbol*, long argc, t_atom* argv)
     }
     lw::Buffer& b = x->target;
     lw::buffer_copy(b, x->maxlistsize, argc, argv);
-    if (!locate(x, an::Seq{b.atoms, b.count}, x->nowrap == 0))
+    if (!locate(x, search::Seq{b.atoms, b.count}, x->nowrap == 0))
         outlet_list(x->notfound, nullptr, b.count, b.atoms);
 }
 
@@ -82,7 +82,7 @@ void in_anything(t_qlocate* x, t_symbol* s, long argc, t_atom* argv)
     }
     lw::Buffer& b = x->target;
     b.count = lw::message_copy(b.atoms, x->maxlistsize, s, argc, argv);
-    if (locate(x, an::Seq{b.atoms, b.count}, x->nowrap == 0))
+    if (locate(x, search::Seq{b.atoms, b.count}, x->nowrap == 0))
         return;
     if (b.count > 0)
         outlet_anything(x->notfound, s, b.count - 1, b.atoms + 1);
@@ -96,7 +96,7 @@ void bang(t_qlocate* x)
     if (lw::inlet(x))
         return;
     lw::Buffer& b = x->target;
-    if (!locate(x, an::Seq{b.atoms, b.count}, false))
+    if (!locate(x, search::Seq{b.atoms, b.count}, false))
         outlet_list(x->notfound, nullptr, b.count, b.atoms);
 }
 

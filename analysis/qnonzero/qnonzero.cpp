@@ -59,7 +59,7 @@ void in_int(t_qnonzero* x, t_atom_long n)
         test_index(x, n);
 }
 
-void in_float(t_qnonzero* x, double f) { in_int(x, an::trunc_long(f)); }
+void in_float(t_qnonzero* x, double f) { in_int(x, search::trunc_long(f)); }
 
 // A list too short to reach the location is untrue.
 void in_list(t_qnonzero* x, t_symbol*, long argc, t_atom* argv)
@@ -68,7 +68,7 @@ void in_list(t_qnonzero* x, t_symbol*, long argc, t_atom* argv)
         set_truth(x, argc, argv);
         return;
     }
-    t_atom_long n = an::fit(argc, x->maxlistsize);
+    t_atom_long n = search::fit(argc, x->maxlistsize);
     t_atom_long loc = x->location;
     if (loc < n && argv[loc].a_type == A_LONG && argv[loc].a_w.w_long == 1) {
         outlet_bang(x->nonzero);

@@ -22,7 +22,7 @@ t_class* cls = nullptr;
 // locked.
 bool is_same(t_qnovelty* x, t_atom_long n, const t_atom* argv)
 {
-    if (an::same_list(x->ref, n, argv))
+    if (search::same_list(x->ref, n, argv))
         return true;
     if (!x->lock)
         lw::buffer_copy(x->ref, x->maxlistsize, n, argv);
@@ -46,7 +46,7 @@ void in_list(t_qnovelty* x, t_symbol*, long argc, t_atom* argv)
         lw::buffer_copy(x->ref, x->maxlistsize, argc, argv);
         return;
     }
-    t_atom_long n = an::fit(argc, x->maxlistsize);
+    t_atom_long n = search::fit(argc, x->maxlistsize);
     if (is_same(x, n, argv)) {
         lw::buffer_copy(x->out, x->maxlistsize, n, argv);
         outlet_list(x->same, nullptr, x->out.count, x->out.atoms);

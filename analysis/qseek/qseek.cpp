@@ -14,11 +14,11 @@ struct t_qseek {
     void* positions; // right
 };
 
-void seek(t_qseek* x, const an::Seq& s)
+void seek(t_qseek* x, const search::Seq& s)
 {
     t_atom* pos = x->out.atoms;
     t_atom_long k = 0;
-    an::search(x->stored.atoms, x->stored.count, s, x->wrap != 0, an::identical, [pos, &k](t_atom_long p) {
+    search::search(x->stored.atoms, x->stored.count, s, x->wrap != 0, search::identical, [pos, &k](t_atom_long p) {
         pos[k++].a_w.w_long = p;
         return true;
     });
@@ -34,12 +34,12 @@ void seek(t_qseek* x, const an::Seq& s)
     outlet_int(x->found, 1);
 }
 
-void seek_last(t_qseek* x) { seek(x, an::Seq{x->last.atoms, x->last.count}); }
+void seek_last(t_qseek* x) { seek(x, search::Seq{x->last.atoms, x->last.count}); }
 
 void value(t_qseek* x, const t_atom& a)
 {
     lw::buffer_copy(x->last, x->box.maxlistsize, 1, &a);
-    seek(x, an::Seq{&a, 1});
+    seek(x, search::Seq{&a, 1});
 }
 
 void in_int(t_qseek* x, t_atom_long n) { value(x, lw::along(n)); }

@@ -61,7 +61,7 @@ double ratio(t_atom_long a, t_atom_long b) { return (double)a / (double)b; }
 // input scores 0, and so do two empty lengths, rather than dividing by zero.
 void test_list(t_qsimilar* x, long argc, t_atom* argv)
 {
-    t_atom_long n = an::fit(argc, x->maxlistsize);
+    t_atom_long n = search::fit(argc, x->maxlistsize);
     t_atom_long m = x->stored.count;
     double length = m < n ? ratio(m, n) : m > 0 ? ratio(n, m) : 0.0;
     lw::buffer_copy(x->last, x->maxlistsize, n, argv);

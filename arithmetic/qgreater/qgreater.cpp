@@ -3,15 +3,15 @@
 
 #include <functional>
 
-struct Greater : ew::Plain {
+struct Greater : elementwise::Plain {
     static constexpr const char* name = "qgreater";
     static constexpr const char* in0 = "Compare to stored list";
     static constexpr const char* out0 = "Maximums from two lists";
     static t_atom fill() { return lw::along(0); }
-    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From)
+    static t_atom combine(const t_atom& x, const elementwise::In& xv, const t_atom& s, elementwise::From)
     {
-        return ew::pick(x, xv, s, std::greater<>());
+        return elementwise::pick(x, xv, s, std::greater<>());
     }
 };
 
-LW_EXT_MAIN { return ew::Object<Greater>::setup(); }
+LW_EXT_MAIN { return elementwise::Object<Greater>::setup(); }

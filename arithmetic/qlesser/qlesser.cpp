@@ -3,15 +3,15 @@
 
 #include <functional>
 
-struct Lesser : ew::Plain {
+struct Lesser : elementwise::Plain {
     static constexpr const char* name = "qlesser";
     static constexpr const char* in0 = "Compare to stored list";
     static constexpr const char* out0 = "Minimums from two lists";
     static t_atom fill() { return lw::along(0); }
-    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From)
+    static t_atom combine(const t_atom& x, const elementwise::In& xv, const t_atom& s, elementwise::From)
     {
-        return ew::pick(x, xv, s, std::less<>());
+        return elementwise::pick(x, xv, s, std::less<>());
     }
 };
 
-LW_EXT_MAIN { return ew::Object<Lesser>::setup(); }
+LW_EXT_MAIN { return elementwise::Object<Lesser>::setup(); }

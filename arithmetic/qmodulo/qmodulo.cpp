@@ -2,7 +2,7 @@
 // result lists hold integers only.
 #include "../elementwise.h"
 
-struct Modulo : ew::Plain {
+struct Modulo : elementwise::Plain {
     static constexpr const char* name = "qmodulo";
     static constexpr const char* in0 = "Divide by stored list";
     static constexpr const char* out0 = "Remainders of L/R";
@@ -11,7 +11,7 @@ struct Modulo : ew::Plain {
     static t_atom arg_atom(const t_atom& a) { return lw::along(a.a_type == A_SYM ? 1 : atom_getlong(&a)); }
     static t_atom store_atom(const t_atom& a) { return lw::along(atom_getlong(&a)); }
     static t_atom list_atom(const t_atom& a) { return lw::along(atom_getlong(&a)); }
-    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From)
+    static t_atom combine(const t_atom& x, const elementwise::In& xv, const t_atom& s, elementwise::From)
     {
         t_atom_long d = atom_getlong(&s);
         if (d == 0) {
@@ -19,8 +19,8 @@ struct Modulo : ew::Plain {
             return lw::along(0);
         }
         t_atom_long n = x.a_type == A_LONG ? x.a_w.w_long : x.a_type == A_FLOAT ? lw::trunc_long(xv()) : 0;
-        return lw::along(ew::imod(n, d));
+        return lw::along(elementwise::imod(n, d));
     }
 };
 
-LW_EXT_MAIN { return ew::Object<Modulo>::setup(); }
+LW_EXT_MAIN { return elementwise::Object<Modulo>::setup(); }

@@ -1,7 +1,7 @@
 // qraise: the input raised to the stored powers, member by member.
 #include "../elementwise.h"
 
-struct Raise : ew::Plain {
+struct Raise : elementwise::Plain {
     static constexpr const char* name = "qraise";
     static constexpr const char* in0 = "Raise to the listed power";
     static constexpr const char* out0 = "Left to the right power";
@@ -15,7 +15,7 @@ struct Raise : ew::Plain {
         return (float)(t_atom_long)e == e;
     }
 
-    static t_atom combine(const t_atom& x, const ew::In& xv, const t_atom& s, ew::From from)
+    static t_atom combine(const t_atom& x, const elementwise::In& xv, const t_atom& s, elementwise::From from)
     {
         if (!lw::isnum(x) || !lw::isnum(s))
             return x;
@@ -23,16 +23,16 @@ struct Raise : ew::Plain {
             object_post(nullptr, "Qraise: Undefined power operation!");
             return x;
         }
-        if (ew::bothint(x, s))
+        if (elementwise::bothint(x, s))
             return lw::along(lw::trunc_long(std::pow((double)x.a_w.w_long, (double)s.a_w.w_long)));
         double base = xv(), power = atom_getfloat(&s);
         // these two paths narrow their integer operand to a 32-bit float first
-        if (from == ew::From::Int)
+        if (from == elementwise::From::Int)
             base = (float)x.a_w.w_long;
-        if (from == ew::From::Float && s.a_type == A_LONG)
+        if (from == elementwise::From::Float && s.a_type == A_LONG)
             power = (float)s.a_w.w_long;
         return lw::afloat(std::pow(base, power));
     }
 };
 
-LW_EXT_MAIN { return ew::Object<Raise>::setup(); }
+LW_EXT_MAIN { return elementwise::Object<Raise>::setup(); }

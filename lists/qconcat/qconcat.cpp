@@ -30,7 +30,7 @@ t_atom_long room(const t_qconcat* x)
 
 void put(t_qconcat* x, long argc, const t_atom* argv)
 {
-    t_atom_long k = ls::fit(argc, room(x));
+    t_atom_long k = listshape::fit(argc, room(x));
     t_atom* dst = x->list.atoms + x->list.count;
     for (t_atom_long i = 0; i < k; i++)
         dst[i] = argv[i];

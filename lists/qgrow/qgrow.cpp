@@ -96,7 +96,7 @@ void cut(t_qgrow* x, int64_t i, int64_t n)
     x->deleted.count = (t_atom_long)n;
     std::memmove(a + i, a + i + n, (size_t)(len - i - n) * sizeof(t_atom));
     x->list.count = (t_atom_long)(len - n);
-    ls::zero(a, x->list.count, len);
+    listshape::zero(a, x->list.count, len);
     x->next = 0;
     lw::out_single_or_list(x->outdeleted, x->deleted.count, x->deleted.atoms);
 }
@@ -111,7 +111,7 @@ void drop(t_qgrow* x, t_atom_long n)
 
 void clear(t_qgrow* x)
 {
-    ls::zero(x->list.atoms, 0, x->maxlistsize);
+    listshape::zero(x->list.atoms, 0, x->maxlistsize);
     x->list.count = 0;
     x->next = 0;
 }

@@ -58,7 +58,7 @@ void set(t_qhold* x, t_symbol*, long argc, t_atom* argv)
 
 void clear(t_qhold* x)
 {
-    ls::zero(x->list.atoms, 0, x->maxlistsize);
+    listshape::zero(x->list.atoms, 0, x->maxlistsize);
     x->list.count = 0;
 }
 

@@ -37,7 +37,7 @@ void send(t_qputty* x)
     t_atom_long n = 0;
     for (int16_t i = 0; i < x->ninlets; i++) {
         const Piece& p = x->pieces[i];
-        t_atom_long k = ls::fit(p.count, x->maxlistsize - n);
+        t_atom_long k = listshape::fit(p.count, x->maxlistsize - n);
         for (t_atom_long j = 0; j < k; j++)
             x->out.atoms[n + j] = p.atoms[j];
         n += k;
@@ -88,7 +88,7 @@ void in_list(t_qputty* x, t_symbol*, long argc, t_atom* argv)
 {
     clock_unset(x->clock);
     Piece& p = piece(x);
-    t_atom_long k = ls::fit(argc, kPieceSize);
+    t_atom_long k = listshape::fit(argc, kPieceSize);
     for (t_atom_long i = 0; i < k; i++)
         p.atoms[i] = argv[i];
     p.count = (int16_t)k;
@@ -157,7 +157,7 @@ void* make(t_symbol*, long argc, t_atom* argv)
     for (int16_t i = 0; i < x->ninlets; i++) {
         Piece& p = x->pieces[i];
         p.atoms = (t_atom*)sysmem_newptr(kPieceSize * sizeof(t_atom));
-        ls::zero(p.atoms, 0, kPieceSize);
+        listshape::zero(p.atoms, 0, kPieceSize);
         p.count = 1;
     }
     lw::buffer_new(x->out, x->maxlistsize, lw::along(0));

@@ -58,7 +58,7 @@ void pushed(t_qstack* x)
 // Like any list, a block longer than the buffer keeps its first members.
 void in_list(t_qstack* x, t_symbol*, long argc, t_atom* argv)
 {
-    push_block(x, ls::fit(argc, x->maxlistsize), argv);
+    push_block(x, listshape::fit(argc, x->maxlistsize), argv);
     pushed(x);
 }
 
@@ -69,7 +69,7 @@ void in_float(t_qstack* x, double f) { lw::as_list(x, in_list, lw::afloat(f)); }
 // cut to the buffer size, so a message that fits an empty stack keeps it.
 void in_anything(t_qstack* x, t_symbol* s, long argc, t_atom* argv)
 {
-    push_block(x, ls::fit(argc, x->maxlistsize - 1), argv);
+    push_block(x, listshape::fit(argc, x->maxlistsize - 1), argv);
     push(x, lw::asym(s));
     pushed(x);
 }
@@ -94,7 +94,7 @@ void pop(t_qstack* x, t_atom_long n)
 
 void clear(t_qstack* x)
 {
-    ls::zero(x->stack.atoms, 0, x->maxlistsize);
+    listshape::zero(x->stack.atoms, 0, x->maxlistsize);
     empty(x);
 }
 
@@ -116,7 +116,7 @@ t_max_err set_size(t_qstack* x, void*, long argc, t_atom* argv)
         lw::buffer_resize(x->stack, old, n, zero);
         std::memmove(x->stack.atoms + n - keep, x->stack.atoms + from, (size_t)keep * sizeof(t_atom));
     }
-    ls::zero(x->stack.atoms, 0, n - keep);
+    listshape::zero(x->stack.atoms, 0, n - keep);
     lw::buffer_resize(x->out, old, n, zero);
     x->maxlistsize = n;
     x->top = n - 1 - keep;
