@@ -190,7 +190,7 @@ struct Class {
         ColdList coldlist = nullptr;
     };
     struct ClockDecl {
-        t_clock* T::*field;
+        long offset; // of the t_clock* (or t_qelem*) in the instance
         Tick tick;
         bool qelem;
     };
@@ -284,7 +284,17 @@ struct Class {
     }
     Class& outlet(void* T::*field, const char* assist, OutletKind kind = OutletKind::Any, const char* doc = nullptr)
     {
-        outletfields[d.noutlets] = field;
+        outletoffsets[d.noutlets] = offset_of(field);
+        d.outlets[d.noutlets++] = IoDecl{assist, doc, (uint8_t)kind, RuleKind::Own};
+        return *this;
+    }
+    // An outlet kept in a record the object holds as one member (a note
+    // player, say): the record's own header declares it for every holder.
+    template <class M>
+    Class& outlet(M T::*member, void* M::*field, const char* assist, OutletKind kind = OutletKind::Any,
+                  const char* doc = nullptr)
+    {
+        outletoffsets[d.noutlets] = offset_of(member) + member_offset(field);
         d.outlets[d.noutlets++] = IoDecl{assist, doc, (uint8_t)kind, RuleKind::Own};
         return *this;
     }
@@ -292,7 +302,7 @@ struct Class {
     // comes from the arguments); the declared texts still answer assistance.
     Class& outlet_text(const char* assist, const char* doc = nullptr)
     {
-        outletfields[d.noutlets] = nullptr;
+        outletoffsets[d.noutlets] = -1;
         d.outlets[d.noutlets++] = IoDecl{assist, doc, (uint8_t)OutletKind::Any, RuleKind::Own};
         return *this;
     }
@@ -373,13 +383,21 @@ struct Class {
     }
     Class& clock(t_clock* T::*field, Tick tick)
     {
-        clocks[nclocks++] = ClockDecl{field, tick, false};
+        clocks[nclocks++] = ClockDecl{offset_of(field), tick, false};
+        d.nclocks = nclocks;
+        return *this;
+    }
+    // A clock kept in a record the object holds as one member.
+    template <class M>
+    Class& clock(M T::*member, t_clock* M::*field, Tick tick)
+    {
+        clocks[nclocks++] = ClockDecl{offset_of(member) + member_offset(field), tick, false};
         d.nclocks = nclocks;
         return *this;
     }
     Class& qelem(t_qelem* T::*field, Tick tick)
     {
-        clocks[nclocks++] = ClockDecl{field, tick, true};
+        clocks[nclocks++] = ClockDecl{offset_of(field), tick, true};
         d.nclocks = nclocks;
         return *this;
     }
@@ -472,10 +490,11 @@ struct Class {
         long nin = count_fn ? count_fn(a) : dd.ninlets;
         box_proxies(&x->box, nin);
         for (int i = dd.noutlets - 1; i >= 0; i--) {
-            if (!outletfields[i])
+            if (outletoffsets[i] < 0)
                 continue;
             OutletKind k = (OutletKind)dd.outlets[i].kind;
-            x->*outletfields[i] = k == OutletKind::Int ? intout(x) : k == OutletKind::Bang ? bangout(x) : outlet_new(x, nullptr);
+            slot<void*>(x, outletoffsets[i]) =
+                k == OutletKind::Int ? intout(x) : k == OutletKind::Bang ? bangout(x) : outlet_new(x, nullptr);
         }
         for (int i = nin - 1; i >= 1; i--)
             if (i < dd.ninlets && (InletKind)dd.inlets[i].kind == InletKind::Typed)
@@ -484,9 +503,9 @@ struct Class {
         box_buffers(x, a.size, a);
         for (int i = 0; i < nclocks; i++) {
             if (clocks[i].qelem)
-                x->*clocks[i].field = qelem_new(x, (method)clocks[i].tick);
+                slot<t_qelem*>(x, clocks[i].offset) = qelem_new(x, (method)clocks[i].tick);
             else
-                x->*clocks[i].field = clock_new(x, (method)clocks[i].tick);
+                slot<t_clock*>(x, clocks[i].offset) = clock_new(x, (method)clocks[i].tick);
         }
         if (create_fn && !create_fn(x, a)) {
             release(x);
@@ -498,7 +517,7 @@ struct Class {
     static void release(T* x)
     {
         for (int i = 0; i < nclocks; i++) {
-            t_clock* c = x->*clocks[i].field;
+            t_clock*& c = slot<t_clock*>(x, clocks[i].offset);
             if (!c)
                 continue;
             if (clocks[i].qelem)
@@ -630,7 +649,13 @@ struct Class {
     }
 
   private:
-    static inline void* T::*outletfields[kDeclOutlets];
+    static inline long outletoffsets[kDeclOutlets];
+
+    template <class F>
+    static F& slot(T* x, long offset)
+    {
+        return *(F*)((char*)x + offset);
+    }
 
     static bool is(const char* a, const char* b) { return __builtin_strcmp(a, b) == 0; }
     static const char* at_name(const char* name)
@@ -684,6 +709,13 @@ struct Class {
         case 2:
             class_addmethod(c, fn, selector, t[0], t[1], 0);
             break;
+    template <class M, class F>
+    static long member_offset(F M::*field)
+    {
+        alignas(M) static char probe[sizeof(M)];
+        M* p = (M*)probe;
+        return (long)((const char*)&(p->*field) - (const char*)p);
+    }
         case 3:
             class_addmethod(c, fn, selector, t[0], t[1], t[2], 0);
             break;

@@ -1,22 +1,16 @@
 // qpluck: strums a stored chord one member after the other (or all at once),
 // and plays single notes that either ring (harp) or cut the previous one
 // (pick); every note ends through the note-off queue.
-#include "lw.h"
-#include "noteoffs.h"
-#include "proxies.h"
+#include "../player.h"
 
 namespace {
 
 constexpr t_atom_long kQueueSize = 128;
 
 struct t_qpluck {
-    t_object ob;
-    t_atom_long maxlistsize;
-    t_clock* offclock;
-    void* proxy[3];
+    lw::Box box;
+    midi::Player<kQueueSize> player;
     lw::Buffer chord; // its count is the chord count
-    noteoffs::Queue<kQueueSize> queue;
-    t_atom_long lastpitch;
     t_atom_long direction;
     t_atom_long strummode;
     t_atom_long harp;
@@ -24,29 +18,21 @@ struct t_qpluck {
     t_atom_long velocity;
     t_atom_long rate;
     t_atom_long duration;
-    t_atom_long inletnum;
-    void* velout;
-    void* pitchout;
     t_clock* strumclock;
 };
 
-t_class* qpluck_class = nullptr;
-
-using noteoffs::off;
-
 void play(t_qpluck* x, t_atom_long p)
 {
-    noteoffs::release(x->queue, p, off(x));
-    outlet_int(x->velout, x->velocity);
-    outlet_int(x->pitchout, p);
-    if (noteoffs::full(x->queue))
-        noteoffs::release_head(x->queue, off(x));
-    x->lastpitch = p;
-    noteoffs::insert(x->queue, x->offclock, p, noteoffs::offtime(gettime(), x->duration), off(x));
+    midi::Player<kQueueSize>& pl = x->player;
+    midi::release(pl, p);
+    midi::note(pl, x->velocity, p);
+    if (noteoffs::full(pl.queue))
+        midi::release_head(pl);
+    pl.lastpitch = p;
+    midi::schedule(pl, p, x->duration);
 }
 
-void offtick(t_qpluck* x) { noteoffs::off_tick(x); }
-void flush(t_qpluck* x) { noteoffs::off_all(x); }
+void flush(t_qpluck* x) { midi::flush(x->player); }
 
 t_atom_long member(t_qpluck* x, t_atom_long i) { return x->chord.atoms[i].a_w.w_long; }
 
@@ -57,7 +43,7 @@ void strumstep(t_qpluck* x)
     t_atom_long n = x->chord.count;
     if (n == 0)
         return;
-    t_atom_long step = x->direction == noteoffs::Up ? 1 : -1;
+    t_atom_long step = x->direction == midi::Up ? 1 : -1;
     if (x->rate > 0) {
         t_atom_long pos = x->strumpos;
         x->strumpos = pos + step;
@@ -76,14 +62,14 @@ void strumstep(t_qpluck* x)
 
 void strum(t_qpluck* x)
 {
-    x->strumpos = noteoffs::start_pass(x->strummode, x->direction, 0, x->chord.count - 1);
+    x->strumpos = midi::start_pass(x->strummode, x->direction, 0, x->chord.count - 1);
     strumstep(x);
 }
 
 // An empty list is ignored: it would clear the members but keep the count.
 void in_list(t_qpluck* x, t_symbol*, long argc, t_atom* argv)
 {
-    t_atom_long size = x->maxlistsize;
+    t_atom_long size = x->box.maxlistsize;
     t_atom_long n = lw::fit(argc, size);
     if (n == 0)
         return;
@@ -109,24 +95,27 @@ void setmode(t_qpluck* x, t_atom_long mode, long argc, t_atom* argv)
         in_list(x, nullptr, argc, argv);
 }
 
-void up(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::Up, argc, argv); }
-void down(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::Down, argc, argv); }
-void updown(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::UpDown, argc, argv); }
+void up(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, midi::Up, argc, argv); }
+void down(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, midi::Down, argc, argv); }
+void updown(t_qpluck* x, t_symbol*, long argc, t_atom* argv) { setmode(x, midi::UpDown, argc, argv); }
 
 void bang(t_qpluck* x) { strum(x); }
+
+void cold_list(t_qpluck* x, long, long argc, t_atom* argv) { in_list(x, nullptr, argc, argv); }
 
 // --- single notes ----------------------------------------------------------------
 
 void in_int(t_qpluck* x, t_atom_long n)
 {
-    t_atom_long in = lw::inlet(x);
-    if (in != 0) {
-        noteoffs::set_default(in, n, x->velocity, x->duration, x->rate);
-        return;
-    }
     if (!x->harp)
-        noteoffs::release(x->queue, x->lastpitch, off(x));
+        midi::release(x->player, x->player.lastpitch);
     play(x, n);
+}
+
+// Inlets 1 to 3: velocity, duration and rate.
+void in_default(t_qpluck* x, long inlet, const t_atom& a)
+{
+    midi::set_default(inlet, midi::whole(a), x->velocity, x->duration, x->rate);
 }
 
 void in_float(t_qpluck* x, double f) { in_int(x, lw::trunc_long(f)); }
@@ -135,7 +124,10 @@ void setharp(t_qpluck* x, t_atom_long harp, long argc, t_atom* argv)
 {
     if (argc > 0) {
         t_atom_long n = atom_getlong(argv);
-        if (n != 0)
+        t_atom_long in = lw::inlet(x);
+        if (n != 0 && in != 0)
+            in_default(x, in, lw::along(n));
+        else if (n != 0)
             in_int(x, n);
     }
     x->harp = harp;
@@ -152,30 +144,11 @@ void mute(t_qpluck* x, t_symbol*, long argc, t_atom* argv)
     }
     for (long i = 0; i < argc; i++)
         if (lw::isnum(argv[i]))
-            noteoffs::release(x->queue, atom_getlong(&argv[i]), off(x));
+            midi::release(x->player, atom_getlong(&argv[i]));
 }
 
-t_max_err set_size(t_qpluck* x, void*, long argc, t_atom* argv)
+bool create(t_qpluck* x, lw::Args& a)
 {
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->chord);
-}
-
-void assist(t_qpluck*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"Pitch", "velocity", "Duration", "Rate"}, {"Pitch", "velocity"},
-                     lw::Past::Last);
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qpluck* x = (t_qpluck*)object_alloc(qpluck_class);
-    if (!x)
-        return nullptr;
-    lw::proxies_new(x, x->proxy, 3, &x->inletnum);
-    x->velout = intout(x);
-    x->pitchout = intout(x);
-    lw::Args a = lw::scan_args(argc, argv);
-    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->chord);
     x->velocity = 64;
     x->duration = 1000;
     x->rate = 2;
@@ -188,36 +161,36 @@ void* make(t_symbol*, long argc, t_atom* argv)
         x->duration = v[1];
     if (v[2] > 0)
         x->rate = v[2];
-    x->offclock = clock_new(x, (method)offtick);
-    x->strumclock = clock_new(x, (method)strumstep);
-    return x;
-}
-
-void destroy(t_qpluck* x)
-{
-    freeobject((t_object*)x->offclock);
-    freeobject((t_object*)x->strumclock);
-    lw::proxies_free(x->proxy, 3);
-    lw::buffer_free(x->chord);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qpluck", (method)make, (method)destroy, sizeof(t_qpluck));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)up, "up", A_GIMME, 0);
-    class_addmethod(c, (method)down, "down", A_GIMME, 0);
-    class_addmethod(c, (method)updown, "updown", A_GIMME, 0);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)harp, "harp", A_GIMME, 0);
-    class_addmethod(c, (method)pick, "pick", A_GIMME, 0);
-    class_addmethod(c, (method)flush, "flush", 0);
-    class_addmethod(c, (method)flush, "clear", 0);
-    class_addmethod(c, (method)mute, "mute", A_GIMME, 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qpluck, maxlistsize), (method)set_size);
-    lw::class_finish(c, &qpluck_class);
-    return 0;
+    lw::Class<t_qpluck> c("qpluck", "Strums a stored chord and plays single notes that ring or cut the previous "
+                                     "one, ending every note itself.");
+    c.inlet("Pitch", "A pitch to play; a list stores the chord and strums it.");
+    c.call_inlet("velocity", in_default, cold_list, "The velocity (0 to 127); a list stores the chord.");
+    c.call_inlet("Duration", in_default, cold_list, "The duration in ms (above 0); a list stores the chord.");
+    c.call_inlet("Rate", in_default, cold_list, "The ms between strummed notes (0: all at once); a list stores the chord.");
+    midi::declare<&t_qpluck::player>(c, "Pitch", "velocity");
+    c.outlets_past_last();
+    c.arg("velocity duration rate", "the velocity (64), duration (1000 ms) and strum rate (2 ms), each if above 0");
+    c.listsize();
+    c.buffer(&t_qpluck::chord, lw::along(0));
+    c.clock(&t_qpluck::strumclock, strumstep);
+    c.create(create);
+    c.inputs(in_int, in_float, in_list, "Plays a pitch (a float is truncated); a list stores the chord and strums it.");
+    c.message("up", up, "Strums upwards; with a list, stores it as the chord and strums.", lw::at_every_inlet);
+    c.message("down", down, "Strums downwards; with a list, as up.", lw::at_every_inlet);
+    c.message("updown", updown, "Strums up and down in turn; with a list, as up.", lw::at_every_inlet);
+    c.message("bang", bang, "Strums the chord again.", lw::at_every_inlet);
+    c.message("harp", harp, "Single notes ring on; with a pitch, plays it first.", lw::at_every_inlet);
+    c.message("pick", pick, "Each single note cuts the previous one; with a pitch, plays it first.",
+              lw::at_every_inlet);
+    c.message("flush", flush, "Sends every pending note-off now.", lw::at_every_inlet);
+    c.message("clear", flush, "As flush.", lw::at_every_inlet);
+    c.message("mute", mute, "Ends the listed pitches now; alone, as flush.", lw::at_every_inlet);
+    return c.finish();
 }

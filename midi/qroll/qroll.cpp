@@ -1,8 +1,6 @@
 // qroll: single notes, rolls on one pitch and tremolos over a list of pitches,
 // with per-pitch tables and links; every note ends through the note-off queue.
-#include "lw.h"
-#include "noteoffs.h"
-#include "proxies.h"
+#include "../player.h"
 
 namespace {
 
@@ -13,17 +11,14 @@ constexpr t_atom_long kQueueSize = 128;
 enum Action : t_atom_long { None = 0, IntNote = 1, ListNote = 2, Roll = 3, Tremolo = 4 };
 
 struct t_qroll {
-    t_object ob;
-    t_clock* offclock;
-    void* proxy[3];
+    lw::Box box;
+    midi::Player<kQueueSize> player;
     t_atom_long listnote[3]; // pitch, velocity, duration
     t_atom_long trem[kTremSize];
-    noteoffs::Queue<kQueueSize> queue;
     t_atom_long link[kPitches];
     t_atom_long dur[kPitches];
     t_atom_long vel[kPitches];
     t_atom_long rate[kPitches];
-    t_atom_long lastpitch;
     t_atom_long direction;
     t_atom_long tremmode;
     t_atom_long tremcount;
@@ -34,22 +29,15 @@ struct t_qroll {
     t_atom_long defvel;
     t_atom_long defrate;
     t_atom_long defdur;
-    t_atom_long inletnum;
     t_atom_long lastaction;
     t_atom_long lastint;
-    void* velout;
-    void* pitchout;
     t_clock* rollstep;
     t_clock* tremstep;
     t_clock* rollend;
     t_clock* tremend;
 };
 
-t_class* qroll_class = nullptr;
-
 bool ispitch(t_atom_long p) { return p >= 0 && p < kPitches; }
-
-using noteoffs::off;
 
 void delay(t_clock* c, t_atom_long ms) { clock_delay(c, ms > 0 ? ms : 0); }
 
@@ -62,28 +50,19 @@ void play(t_qroll* x, t_atom_long p, t_atom_long v, t_atom_long d, bool resolved
     if (v == 0)
         v = x->vel[p] ? x->vel[p] : x->defvel;
     if (x->link[p])
-        noteoffs::release(x->queue, x->link[p], off(x));
-    noteoffs::release(x->queue, p, off(x));
-    outlet_int(x->velout, v);
-    outlet_int(x->pitchout, p);
-    x->lastpitch = p;
+        midi::release(x->player, x->link[p]);
+    midi::release(x->player, p);
     if (d == 0 && !resolved)
         d = x->dur[p] ? x->dur[p] : x->defdur;
-    noteoffs::insert(x->queue, x->offclock, p, noteoffs::offtime(gettime(), d), off(x));
+    midi::strike(x->player, v, p, d);
 }
 
-void offtick(t_qroll* x) { noteoffs::off_tick(x); }
-void flush(t_qroll* x) { noteoffs::off_all(x); }
+void flush(t_qroll* x) { midi::flush(x->player); }
 
 // --- single notes ----------------------------------------------------------
 
 void in_int(t_qroll* x, t_atom_long n)
 {
-    t_atom_long in = lw::inlet(x);
-    if (in != 0) {
-        noteoffs::set_default(in, n, x->defvel, x->defdur, x->defrate);
-        return;
-    }
     if (!ispitch(n))
         return;
     x->lastint = n;
@@ -92,6 +71,12 @@ void in_int(t_qroll* x, t_atom_long n)
 }
 
 void in_float(t_qroll* x, double f) { in_int(x, lw::trunc_long(f)); }
+
+// Inlets 1 to 3: the defaults.
+void in_default(t_qroll* x, long inlet, const t_atom& a)
+{
+    midi::set_default(inlet, midi::whole(a), x->defvel, x->defdur, x->defrate);
+}
 
 void in_list(t_qroll* x, t_symbol*, long argc, t_atom* argv)
 {
@@ -108,6 +93,9 @@ void in_list(t_qroll* x, t_symbol*, long argc, t_atom* argv)
     play(x, x->listnote[0], x->listnote[1], x->listnote[2]);
 }
 
+// A list plays at every inlet.
+void cold_list(t_qroll* x, long, long argc, t_atom* argv) { in_list(x, nullptr, argc, argv); }
+
 // --- tremolo ---------------------------------------------------------------
 
 void tremstep(t_qroll* x)
@@ -122,7 +110,7 @@ void tremstep(t_qroll* x)
         play(x, x->trem[pos], 0, 0);
         // the played note's output may have stopped or replaced the tremolo
         n = x->tremcount;
-        if (x->direction == noteoffs::Up)
+        if (x->direction == midi::Up)
             pos = pos + 1 >= n ? 1 : pos + 1;
         else
             pos = pos - 1 < 1 ? n - 1 : pos - 1;
@@ -133,7 +121,7 @@ void tremstep(t_qroll* x)
     }
     while (x->trempos > 0 && x->trempos < x->tremcount) {
         t_atom_long pos = x->trempos;
-        x->trempos = x->direction == noteoffs::Up ? pos + 1 : pos - 1;
+        x->trempos = x->direction == midi::Up ? pos + 1 : pos - 1;
         play(x, x->trem[pos], 0, x->trem[0]);
     }
 }
@@ -142,7 +130,7 @@ void tremend(t_qroll* x) { x->tremactive = 0; }
 
 void tremstart(t_qroll* x)
 {
-    x->trempos = noteoffs::start_pass(x->tremmode, x->direction, 1, x->tremcount - 1);
+    x->trempos = midi::start_pass(x->tremmode, x->direction, 1, x->tremcount - 1);
     x->tremactive = 1;
     delay(x->tremend, x->trem[0]);
     tremstep(x);
@@ -177,9 +165,9 @@ void setmode(t_qroll* x, t_atom_long mode, long argc, t_atom* argv)
         trem(x, nullptr, argc, argv);
 }
 
-void up(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::Up, argc, argv); }
-void down(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::Down, argc, argv); }
-void updown(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, noteoffs::UpDown, argc, argv); }
+void up(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, midi::Up, argc, argv); }
+void down(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, midi::Down, argc, argv); }
+void updown(t_qroll* x, t_symbol*, long argc, t_atom* argv) { setmode(x, midi::UpDown, argc, argv); }
 
 // --- roll ------------------------------------------------------------------
 
@@ -287,7 +275,7 @@ void mute(t_qroll* x, t_symbol*, long argc, t_atom* argv)
                 break;
             }
         }
-        noteoffs::release(x->queue, p, off(x));
+        midi::release(x->player, p);
     }
 }
 
@@ -312,77 +300,66 @@ void bang(t_qroll* x)
     }
 }
 
-void assist(t_qroll*, void*, long kind, long index, char* s)
+bool create(t_qroll* x, lw::Args& a)
 {
-    lw::assist_texts(kind, index, s, {"Pitch", "Velocity", "Duration", "tremolo rate"}, {"Pitch", "Velocity"},
-                     lw::Past::Last);
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qroll* x = (t_qroll*)object_alloc(qroll_class);
-    if (!x)
-        return nullptr;
-    lw::proxies_new(x, x->proxy, 3, &x->inletnum);
-    x->velout = intout(x);
-    x->pitchout = intout(x);
     x->defvel = 64;
     x->defdur = 1000;
     x->defrate = 2;
-    t_atom_long a[3] = {0, 0, 0};
-    for (long i = 0; i < argc && i < 3; i++)
-        a[i] = atom_getlong(&argv[i]);
-    if (argc == 1) {
-        if (a[0] > 0)
-            x->defdur = a[0];
-    } else if (argc >= 2) {
-        if (a[0] >= 1 && a[0] <= 127)
-            x->defvel = a[0];
-        if (a[1] > 0)
-            x->defdur = a[1];
-        if (argc >= 3 && a[2] > 0)
-            x->defrate = a[2];
+    t_atom_long v[3] = {0, 0, 0};
+    for (long i = 0; i < a.argc && i < 3; i++)
+        v[i] = atom_getlong(&a.argv[i]);
+    if (a.argc == 1) {
+        if (v[0] > 0)
+            x->defdur = v[0];
+    } else if (a.argc >= 2) {
+        if (v[0] >= 1 && v[0] <= 127)
+            x->defvel = v[0];
+        if (v[1] > 0)
+            x->defdur = v[1];
+        if (a.argc >= 3 && v[2] > 0)
+            x->defrate = v[2];
     }
-    x->offclock = clock_new(x, (method)offtick);
-    x->rollstep = clock_new(x, (method)rollstep);
-    x->tremstep = clock_new(x, (method)tremstep);
-    x->rollend = clock_new(x, (method)rollend);
-    x->tremend = clock_new(x, (method)tremend);
-    return x;
-}
-
-void destroy(t_qroll* x)
-{
-    freeobject((t_object*)x->offclock);
-    freeobject((t_object*)x->rollstep);
-    freeobject((t_object*)x->rollend);
-    freeobject((t_object*)x->tremstep);
-    freeobject((t_object*)x->tremend);
-    lw::proxies_free(x->proxy, 3);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qroll", (method)make, (method)destroy, sizeof(t_qroll));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)trem, "trem", A_GIMME, 0);
-    class_addmethod(c, (method)up, "up", A_GIMME, 0);
-    class_addmethod(c, (method)down, "down", A_GIMME, 0);
-    class_addmethod(c, (method)updown, "updown", A_GIMME, 0);
-    class_addmethod(c, (method)roll, "roll", A_GIMME, 0);
-    class_addmethod(c, (method)link, "link", A_DEFLONG, A_DEFLONG, 0);
-    class_addmethod(c, (method)linkoff, "linkoff", A_DEFLONG, 0);
-    class_addmethod(c, (method)vel, "vel", A_DEFLONG, A_DEFLONG, 0);
-    class_addmethod(c, (method)dur, "dur", A_DEFLONG, A_DEFLONG, 0);
-    class_addmethod(c, (method)rate, "rate", A_DEFLONG, A_DEFLONG, 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    class_addmethod(c, (method)stop, "stop", 0);
-    class_addmethod(c, (method)flush, "flush", 0);
-    class_addmethod(c, (method)mute, "mute", A_GIMME, 0);
-    class_addmethod(c, (method)bang, "bang", 0);
-    lw::add_assist(c, (method)assist);
-    lw::class_finish(c, &qroll_class);
-    return 0;
+    lw::Class<t_qroll> c("qroll", "Plays single notes, rolls on one pitch and tremolos over a list of pitches, "
+                                   "ending every note itself.");
+    c.inlet("Pitch", "A pitch to play, a list pitch velocity duration, or the messages below.");
+    c.call_inlet("Velocity", in_default, cold_list, "The default velocity (0 to 127); a list plays a note.");
+    c.call_inlet("Duration", in_default, cold_list, "The default duration in ms (above 0); a list plays a note.");
+    c.call_inlet("tremolo rate", in_default, cold_list,
+                 "The default rate in ms (0 or more) of tremolos and rolls; a list plays a note.");
+    midi::declare<&t_qroll::player>(c, "Pitch", "Velocity");
+    c.outlets_past_last();
+    c.arg("duration", "one argument: the default duration in ms (1000)");
+    c.arg("velocity duration rate", "two or three: the default velocity (64), duration and rate (2 ms)");
+    c.clock(&t_qroll::rollstep, rollstep);
+    c.clock(&t_qroll::tremstep, tremstep);
+    c.clock(&t_qroll::rollend, rollend);
+    c.clock(&t_qroll::tremend, tremend);
+    c.create(create);
+    c.inputs(in_int, in_float, in_list, "Plays a pitch (a float is truncated), or a list pitch velocity duration.");
+    c.message("trem", trem, "Stores a tremolo list (total time, then pitches); at the left inlet, starts it.",
+              lw::at_every_inlet);
+    c.message("up", up, "Tremolo upwards; with a list, as trem.", lw::at_every_inlet);
+    c.message("down", down, "Tremolo downwards; with a list, as trem.", lw::at_every_inlet);
+    c.message("updown", updown, "Tremolo up and down in turn; with a list, as trem.", lw::at_every_inlet);
+    c.message("roll", roll, "Rolls one pitch: total time, pitch, velocity, duration, rate.", lw::at_every_inlet);
+    c.message("link", link, "Playing the first pitch cuts the second off.", lw::optional_at_every_inlet);
+    c.message("linkoff", linkoff, "Removes the pitch's link.", lw::optional_at_every_inlet);
+    c.message("vel", vel, "Sets a pitch's own velocity (0: the default).", lw::optional_at_every_inlet);
+    c.message("dur", dur, "Sets a pitch's own duration (0: the default).", lw::optional_at_every_inlet);
+    c.message("rate", rate, "Sets a pitch's own roll rate (0: the default).", lw::optional_at_every_inlet);
+    c.message("clear", clear, "Empties the link, duration, velocity and rate tables.", lw::at_every_inlet);
+    c.message("stop", stop, "Stops the roll and the tremolo; sounding notes end in their time.", lw::at_every_inlet);
+    c.message("flush", flush, "Sends every pending note-off now.", lw::at_every_inlet);
+    c.message("mute", mute, "Stops and ends the listed pitches now; alone, stops everything and flushes.",
+              lw::at_every_inlet);
+    c.message("bang", bang, "Repeats the last note, list note, roll or tremolo (a tremolo only at the left inlet).",
+              lw::at_every_inlet);
+    return c.finish();
 }
