@@ -85,13 +85,19 @@ t_class* decl_class(method make, method destroy, long size)
 void decl_finish(t_class* c, method setter, long sizeoffset)
 {
     if (g_decl.assist)
-        add_assist(c, (method)box_assist, g_decl.inletinfo);
+        add_assist(c, g_decl.assistfn ? g_decl.assistfn : (method)box_assist, g_decl.inletinfo);
     else if (g_decl.inletinfo)
         class_addmethod(c, (method)stdinletinfo, "inletinfo", A_CANT, 0);
     class_addmethod(c, (method)lwdecl_method, "lwdecl", A_CANT, 0);
     if (setter)
         add_sizeattr(c, sizeoffset, setter, g_decl.size.name);
-    class_finish(c, &c, g_decl.banner);
+    class_finish(c, &c, false);
+    for (int i = 0; i < g_decl.naliases; i++)
+        class_alias(c, gensym(g_decl.aliases[i]));
+    if (g_decl.findercategory)
+        finder_addclass(g_decl.findercategory, g_decl.name);
+    if (g_decl.banner)
+        banner();
 }
 
 t_atom_long cap_size(t_atom_long n)

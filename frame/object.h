@@ -32,6 +32,7 @@ constexpr int kDeclMessages = 48;
 constexpr int kDeclBuffers = 12;
 constexpr int kDeclArgs = 12;
 constexpr int kDeclClocks = 8;
+constexpr int kDeclAliases = 8;
 
 enum class OutletKind : uint8_t { Any, Int, Bang };
 enum class InletKind : uint8_t { Proxy, Typed }; // Typed: intin, messages "in1" ...
@@ -75,6 +76,7 @@ struct SizeDecl {
     const char* name = "maxlistsize";
     t_atom_long base = kDefaultListSize;
     SizeDefault rule = SizeDefault::GrowWithCount;
+    long scanlimit = 0; // the "@" pair is looked for in this many arguments (0: all)
 };
 
 struct Decl {
@@ -95,7 +97,11 @@ struct Decl {
     int nbuffers = 0;
     SizeDecl size;
     int nclocks = 0;
+    const char* aliases[kDeclAliases] = {}; // more names of the class (class_alias)
+    int naliases = 0;
+    const char* findercategory = nullptr; // its object-finder entry, if any
     bool assist = true;
+    method assistfn = nullptr; // the object's own assistance, where texts depend on the instance
     bool inletinfo = true;
     bool banner = true;
 };
@@ -424,6 +430,32 @@ struct Class {
         resized_fn = fn;
         return *this;
     }
+    // Another name of the class (a mapping in init/ tells the host which
+    // library to load for it).
+    Class& alias(const char* name)
+    {
+        d.aliases[d.naliases++] = name;
+        return *this;
+    }
+    // An entry in the host's object finder under `category`.
+    Class& finder(const char* category)
+    {
+        d.findercategory = category;
+        return *this;
+    }
+    // The pair "@NAME N" is looked for only among the first `n` arguments.
+    Class& size_scan_limit(long n)
+    {
+        d.size.scanlimit = n;
+        return *this;
+    }
+    // Assistance the object answers itself (texts that depend on the
+    // instance); the declared texts still document the inlets and outlets.
+    Class& assist(void (*fn)(T*, void*, long kind, long index, char* s))
+    {
+        d.assistfn = (method)fn;
+        return *this;
+    }
     Class& no_assist()
     {
         d.assist = false;
@@ -480,8 +512,13 @@ struct Class {
         if (!x)
             return nullptr;
         const Decl& dd = decl();
-        Args a = dd.size.present ? scan_args(argc, argv, dd.size.base, dd.size.rule, at_name(dd.size.name))
-                                 : Args{argc, argv, 0};
+        Args a{argc, argv, 0};
+        if (dd.size.present) {
+            long scanned = dd.size.scanlimit > 0 && argc > dd.size.scanlimit ? dd.size.scanlimit : argc;
+            a = scan_args(scanned, argv, dd.size.base, dd.size.rule, at_name(dd.size.name));
+            if (a.argc == scanned)
+                a.argc = argc; // no pair: every argument stays
+        }
         if (sizearg_fn) {
             t_atom_long n = sizearg_fn(a);
             if (n >= 0)
@@ -526,7 +563,7 @@ struct Class {
                 clock_unset(c);
                 freeobject((t_object*)c);
             }
-            x->*clocks[i].field = nullptr;
+            c = nullptr;
         }
         box_free_buffers(x);
         box_free_proxies(&x->box);
@@ -672,6 +709,13 @@ struct Class {
         T* p = (T*)probe;
         return (long)((const char*)&(p->*field) - (const char*)p);
     }
+    template <class M, class F>
+    static long member_offset(F M::*field)
+    {
+        alignas(M) static char probe[sizeof(M)];
+        M* p = (M*)probe;
+        return (long)((const char*)&(p->*field) - (const char*)p);
+    }
     static const BufferDecl* find_buffer(long offset)
     {
         const Decl& dd = decl();
@@ -709,13 +753,6 @@ struct Class {
         case 2:
             class_addmethod(c, fn, selector, t[0], t[1], 0);
             break;
-    template <class M, class F>
-    static long member_offset(F M::*field)
-    {
-        alignas(M) static char probe[sizeof(M)];
-        M* p = (M*)probe;
-        return (long)((const char*)&(p->*field) - (const char*)p);
-    }
         case 3:
             class_addmethod(c, fn, selector, t[0], t[1], t[2], 0);
             break;
