@@ -60,7 +60,8 @@ void box_free_buffers(void* x)
 void box_resize_buffers(void* x, t_atom_long oldsize, t_atom_long newsize)
 {
     for (int i = 0; i < g_decl.nbuffers; i++)
-        buffer_resize(at(x, g_decl.buffers[i]), oldsize, newsize, g_decl.buffers[i].fill);
+        if (!g_decl.buffers[i].ownresize)
+            buffer_resize(at(x, g_decl.buffers[i]), oldsize, newsize, g_decl.buffers[i].fill);
 }
 
 void box_assist(void*, void*, long kind, long index, char* s)

@@ -69,6 +69,7 @@ struct BufferDecl {
     long offset; // of the lw::Buffer in the instance
     t_atom fill; // slots that nothing has set, and slots gained by growing
     bool fromargs; // filled from the creation arguments (none, one, several)
+    bool ownresize = false; // the object moves its contents when the size changes
 };
 
 struct SizeDecl {
@@ -387,6 +388,15 @@ struct Class {
         d.buffers[d.nbuffers++] = BufferDecl{offset_of(field), fill, fromargs};
         return *this;
     }
+    // A buffer the frame makes and frees, whose contents the object's
+    // `resize` moves when the size changes (it gets the instance, the old and
+    // the new size, and calls buffer_resize itself).
+    Class& buffer(Buffer T::*field, t_atom fill, Resized resize)
+    {
+        resizers[d.nbuffers] = resize;
+        d.buffers[d.nbuffers++] = BufferDecl{offset_of(field), fill, false, true};
+        return *this;
+    }
     Class& clock(t_clock* T::*field, Tick tick)
     {
         clocks[nclocks++] = ClockDecl{offset_of(field), tick, false};
@@ -583,6 +593,9 @@ struct Class {
             t_atom_long old = x->box.maxlistsize;
             box_resize_buffers(x, old, n);
             x->box.maxlistsize = n;
+            for (int i = 0; i < decl().nbuffers; i++)
+                if (decl().buffers[i].ownresize)
+                    resizers[i](x, old, n);
             if (resized_fn)
                 resized_fn(x, old, n);
         }
@@ -688,6 +701,7 @@ struct Class {
   private:
     static inline long outletoffsets[kDeclOutlets];
 
+    static inline Resized resizers[kDeclBuffers];
     template <class F>
     static F& slot(T* x, long offset)
     {

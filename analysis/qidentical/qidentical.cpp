@@ -1,14 +1,11 @@
 // qidentical: 1 when an incoming message is identical to the stored one,
 // else 0.
-#include "../search.h"
+#include "../probe.h"
 
 namespace {
 
 struct t_qidentical {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
-    t_atom_long maxlistsize;
+    lw::Box box;
     lw::Buffer stored;
     lw::Buffer last;
     t_symbol* storedsel; // null: none
@@ -18,11 +15,9 @@ struct t_qidentical {
     void* outlet;
 };
 
-t_class* cls = nullptr;
-
 // A message keeps its selector apart; its arguments count with it against
 // the size.
-t_atom_long arg_room(t_qidentical* x) { return x->maxlistsize > 0 ? x->maxlistsize - 1 : 0; }
+t_atom_long arg_room(t_qidentical* x) { return x->box.maxlistsize > 0 ? x->box.maxlistsize - 1 : 0; }
 
 // Lists are compared without the stored selector, messages with it.
 void compare(t_qidentical* x, t_symbol* sel, t_atom_long n, const t_atom* argv)
@@ -33,7 +28,7 @@ void compare(t_qidentical* x, t_symbol* sel, t_atom_long n, const t_atom* argv)
 
 void remember(t_qidentical* x, t_symbol* sel, long argc, const t_atom* argv)
 {
-    lw::buffer_copy(x->last, sel ? arg_room(x) : x->maxlistsize, argc, argv);
+    lw::buffer_copy(x->last, sel ? arg_room(x) : x->box.maxlistsize, argc, argv);
     x->lastsel = sel;
     x->lastwasmessage = sel ? 1 : 0;
     x->hasinput = 1;
@@ -41,10 +36,6 @@ void remember(t_qidentical* x, t_symbol* sel, long argc, const t_atom* argv)
 
 void value(t_qidentical* x, const t_atom& a)
 {
-    if (lw::inlet(x)) {
-        lw::buffer_copy(x->stored, x->maxlistsize, 1, &a);
-        return;
-    }
     remember(x, nullptr, 1, &a);
     compare(x, nullptr, 1, &a);
 }
@@ -54,10 +45,6 @@ void in_float(t_qidentical* x, double f) { value(x, lw::afloat(f)); }
 
 void in_list(t_qidentical* x, t_symbol*, long argc, t_atom* argv)
 {
-    if (lw::inlet(x)) {
-        lw::buffer_copy(x->stored, x->maxlistsize, argc, argv);
-        return;
-    }
     remember(x, nullptr, argc, argv);
     compare(x, nullptr, x->last.count, x->last.atoms);
 }
@@ -81,32 +68,14 @@ void bang(t_qidentical* x)
         compare(x, x->lastwasmessage ? x->lastsel : nullptr, x->last.count, x->last.atoms);
         return;
     }
-    lw::buffer_copy(x->stored, x->maxlistsize, x->last.count, x->last.atoms);
+    lw::buffer_copy(x->stored, x->box.maxlistsize, x->last.count, x->last.atoms);
     if (x->lastwasmessage)
         x->storedsel = x->lastsel;
 }
 
-void clear(t_qidentical* x) { lw::buffer_setall(x->stored, x->maxlistsize, lw::along(0)); }
 
-t_max_err set_size(t_qidentical* x, void*, long argc, t_atom* argv)
+bool create(t_qidentical* x, lw::Args& a)
 {
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->stored, x->last);
-}
-
-void assist(t_qidentical*, void*, long kind, long index, char* s)
-{
-    lw::assist_common(kind, index, s, "Message to compare", "Store any thing to compare", "1 if same, 0 if not");
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qidentical* x = (t_qidentical*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->outlet = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->stored, x->last);
     x->storedsel = nullptr;
     x->lastsel = nullptr;
     x->lastwasmessage = 0;
@@ -119,26 +88,27 @@ void* make(t_symbol*, long argc, t_atom* argv)
         lw::buffer_copy(x->stored, arg_room(x), a.argc - 1, a.argv + 1);
     } else
         lw::buffer_copy(x->stored, a.size, a.argc, a.argv);
-    return x;
-}
-
-void destroy(t_qidentical* x)
-{
-    lw::buffers_free(x->stored, x->last);
-    freeobject((t_object*)x->proxy);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qidentical", (method)make, (method)destroy, sizeof(t_qidentical));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qidentical, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qidentical> c("qidentical", "Sends 1 when an incoming message is identical to the stored one, else 0.");
+    probe::Family<t_qidentical> f(c, &t_qidentical::stored, lw::along(0));
+    f.probe_inlet("Message to compare", "A number, list or message compared with the stored one.");
+    f.store_inlet("Store any thing to compare", "The number, list or message compared against.");
+    c.outlet(&t_qidentical::outlet, "1 if same, 0 if not");
+    c.arg("message", "the stored message or list; none stores nothing that any input equals");
+    c.listsize();
+    f.last(&t_qidentical::last);
+    c.create(create);
+    f.inputs(in_int, in_float, in_list, "Compares the number or list (a list ignores the stored selector).");
+    c.message("anything", in_anything, "Compares the message, selector included; at the right inlet, stores it.",
+              lw::at_every_inlet);
+    c.message("bang", bang, "Compares the last input again; at the right inlet, stores the last input.",
+              lw::at_every_inlet);
+    f.clear("Sets every stored member to 0.");
+    return c.finish();
 }

@@ -1,14 +1,11 @@
 // qlocate: every position of a target sub-list in the stored list, with a
 // wildcard atom of the author's choosing; a target not found is passed on.
-#include "../search.h"
+#include "../probe.h"
 
 namespace {
 
 struct t_qlocate {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
-    t_atom_long maxlistsize;
+    lw::Box box;
     lw::Buffer stored;
     lw::Buffer target;    // the last left input
     lw::Buffer positions; // int atoms from creation on
@@ -17,8 +14,6 @@ struct t_qlocate {
     void* found;    // left
     void* notfound; // right
 };
-
-t_class* cls = nullptr;
 
 bool same_value(const t_atom& a, const t_atom& b)
 {
@@ -50,11 +45,7 @@ bool locate(t_qlocate* x, const search::Seq& s, bool wrap)
 
 void value(t_qlocate* x, t_atom a)
 {
-    if (lw::inlet(x)) {
-        lw::buffer_copy(x->stored, x->maxlistsize, 1, &a);
-        return;
-    }
-    lw::buffer_copy(x->target, x->maxlistsize, 1, &a);
+    lw::buffer_copy(x->target, x->box.maxlistsize, 1, &a);
     if (!locate(x, search::Seq{&a, 1}, false))
         outlet_list(x->notfound, nullptr, 1, &a);
 }
@@ -64,12 +55,8 @@ void in_float(t_qlocate* x, double f) { value(x, lw::afloat(f)); }
 
 void in_list(t_qlocate* x, t_symbol*, long argc, t_atom* argv)
 {
-    if (lw::inlet(x)) {
-        lw::buffer_copy(x->stored, x->maxlistsize, argc, argv);
-        return;
-    }
     lw::Buffer& b = x->target;
-    lw::buffer_copy(b, x->maxlistsize, argc, argv);
+    lw::buffer_copy(b, x->box.maxlistsize, argc, argv);
     if (!locate(x, search::Seq{b.atoms, b.count}, x->nowrap == 0))
         outlet_list(x->notfound, nullptr, b.count, b.atoms);
 }
@@ -77,11 +64,11 @@ void in_list(t_qlocate* x, t_symbol*, long argc, t_atom* argv)
 void in_anything(t_qlocate* x, t_symbol* s, long argc, t_atom* argv)
 {
     if (lw::inlet(x)) {
-        x->stored.count = lw::message_copy(x->stored.atoms, x->maxlistsize, s, argc, argv);
+        x->stored.count = lw::message_copy(x->stored.atoms, x->box.maxlistsize, s, argc, argv);
         return;
     }
     lw::Buffer& b = x->target;
-    b.count = lw::message_copy(b.atoms, x->maxlistsize, s, argc, argv);
+    b.count = lw::message_copy(b.atoms, x->box.maxlistsize, s, argc, argv);
     if (locate(x, search::Seq{b.atoms, b.count}, x->nowrap == 0))
         return;
     if (b.count > 0)
@@ -91,10 +78,8 @@ void in_anything(t_qlocate* x, t_symbol* s, long argc, t_atom* argv)
 }
 
 // The last target again, never wrapping.
-void bang(t_qlocate* x)
+void again(t_qlocate* x)
 {
-    if (lw::inlet(x))
-        return;
     lw::Buffer& b = x->target;
     if (!locate(x, search::Seq{b.atoms, b.count}, false))
         outlet_list(x->notfound, nullptr, b.count, b.atoms);
@@ -102,57 +87,41 @@ void bang(t_qlocate* x)
 
 void wildcard(t_qlocate* x, t_symbol*, long argc, t_atom* argv) { x->wildcard = argc > 0 ? argv[0] : lw::anothing(); }
 
-void clear(t_qlocate* x) { lw::buffer_setall(x->stored, x->maxlistsize, lw::along(0)); }
 void wrapon(t_qlocate* x) { x->nowrap = 0; }
 void wrapoff(t_qlocate* x) { x->nowrap = 1; }
 
-t_max_err set_size(t_qlocate* x, void*, long argc, t_atom* argv)
+bool create(t_qlocate* x, lw::Args& a)
 {
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->stored, x->target, x->positions);
-}
-
-void assist(t_qlocate*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"Target to look for.", "List to search."},
-                     {"Positions of target list", "target if not found"});
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qlocate* x = (t_qlocate*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->notfound = outlet_new(x, nullptr);
-    x->found = intout(x);
-    lw::Args a = lw::scan_args(argc, argv);
-    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->stored, x->target, x->positions);
     lw::buffer_copy(x->stored, a.size, a.argc, a.argv);
     x->wildcard = lw::anothing();
     x->nowrap = 0;
-    return x;
-}
-
-void destroy(t_qlocate* x)
-{
-    lw::buffers_free(x->stored, x->target, x->positions);
-    freeobject((t_object*)x->proxy);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qlocate", (method)make, (method)destroy, sizeof(t_qlocate));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)wildcard, "wildcard", A_GIMME, 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    class_addmethod(c, (method)wrapon, "wrapon", 0);
-    class_addmethod(c, (method)wrapoff, "wrapoff", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qlocate, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qlocate> c("qlocate", "Finds every position of a target list in a stored list, with a wildcard "
+                                       "of the author's choosing; a target not found is passed on.");
+    probe::Family<t_qlocate> f(c, &t_qlocate::stored, lw::along(0));
+    f.probe_inlet("Target to look for.", "A value, list or message to look for: its positions go out, or it "
+                                         "goes on out of the right outlet.");
+    f.store_inlet("List to search.", "The list searched (int, float, list or message).");
+    c.outlet(&t_qlocate::found, "Positions of target list", lw::OutletKind::Int);
+    c.outlet(&t_qlocate::notfound, "target if not found");
+    c.arg("list", "the stored list");
+    c.listsize();
+    f.last(&t_qlocate::target);
+    c.buffer(&t_qlocate::positions, lw::along(0));
+    c.create(create);
+    f.inputs(in_int, in_float, in_list, "Looks for the value (never wrapping) or the list.");
+    c.message("anything", in_anything, "Looks for the message (its selector first); at the right inlet, stores it.",
+              lw::at_every_inlet);
+    f.bang(again, "Looks for the last target again, never wrapping.");
+    c.message("wildcard", wildcard, "The atom that matches any stored member; none turns the wildcard off.");
+    f.clear("Sets every stored member to 0.");
+    c.message("wrapon", wrapon, "Lets a match run off the end and on at the start.");
+    c.message("wrapoff", wrapoff, "Turns wrap-around off.");
+    return c.finish();
 }

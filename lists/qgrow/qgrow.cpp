@@ -1,6 +1,6 @@
 // qgrow: a list built item by item, read back from any position (wrapping)
 // and cut anywhere.
-#include "listshape.h"
+#include "../listshape.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,10 +8,7 @@
 namespace {
 
 struct t_qgrow {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
-    t_atom_long maxlistsize;
+    lw::Box box;
     lw::Buffer list;
     lw::Buffer out;
     lw::Buffer deleted;
@@ -21,12 +18,10 @@ struct t_qgrow {
     void* outdeleted;
 };
 
-t_class* cls = nullptr;
-
 // An input that does not fit is refused whole, so the list stays as it was.
 bool room_for(t_qgrow* x, long n)
 {
-    if ((int64_t)x->list.count + n <= (int64_t)x->maxlistsize)
+    if ((int64_t)x->list.count + n <= (int64_t)x->box.maxlistsize)
         return true;
     object_post(nullptr, "too much data for Qgrow");
     return false;
@@ -48,13 +43,7 @@ void append(t_qgrow* x, long argc, const t_atom* argv)
         std::memmove(x->list.atoms + x->list.count, argv, (size_t)argc * sizeof(t_atom));
         x->list.count += (t_atom_long)argc;
     }
-    if (lw::inlet(x) == 0)
-        send_whole(x);
 }
-
-void in_list(t_qgrow* x, t_symbol*, long argc, t_atom* argv) { append(x, argc, argv); }
-void in_int(t_qgrow* x, t_atom_long n) { lw::as_list(x, in_list, lw::along(n)); }
-void in_float(t_qgrow* x, double f) { lw::as_list(x, in_list, lw::afloat(f)); }
 
 void bang(t_qgrow* x) { send_whole(x); }
 
@@ -65,8 +54,8 @@ void get(t_qgrow* x, t_atom_long i, t_atom_long n)
         outlet_bang(x->outempty);
         return;
     }
-    if (n > x->maxlistsize)
-        n = x->maxlistsize;
+    if (n > x->box.maxlistsize)
+        n = x->box.maxlistsize;
     if (n < 1)
         n = 1;
     t_atom_long pos = i;
@@ -111,59 +100,44 @@ void drop(t_qgrow* x, t_atom_long n)
 
 void clear(t_qgrow* x)
 {
-    listshape::zero(x->list.atoms, 0, x->maxlistsize);
+    listshape::zero(x->list.atoms, 0, x->box.maxlistsize);
     x->list.count = 0;
     x->next = 0;
 }
 
-t_max_err set_size(t_qgrow* x, void*, long argc, t_atom* argv)
+bool create(t_qgrow* x, lw::Args& a)
 {
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->list, x->out, x->deleted);
-}
-
-void assist(t_qgrow*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"Add to list and output", "Add to list"},
-                     {"List", "bang when Qgrow empty", "Items deleted or dropped"});
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qgrow* x = (t_qgrow*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->outdeleted = outlet_new(x, nullptr);
-    x->outempty = outlet_new(x, nullptr);
-    x->outlist = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->list, x->out, x->deleted);
     lw::buffer_copy(x->list, a.size, a.argc, a.argv);
     x->next = 0;
     object_post(nullptr, "OK so far");
-    return x;
-}
-
-void destroy(t_qgrow* x)
-{
-    lw::buffers_free(x->list, x->out, x->deleted);
-    freeobject((t_object*)x->proxy);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qgrow", (method)make, (method)destroy, sizeof(t_qgrow));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)get, "get", A_DEFLONG, A_DEFLONG, 0);
-    class_addmethod(c, (method)next, "next", A_DEFLONG, 0);
-    class_addmethod(c, (method)del, "delete", A_DEFLONG, A_DEFLONG, 0);
-    class_addmethod(c, (method)drop, "drop", A_DEFLONG, 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qgrow, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qgrow> c("qgrow", "Builds a list item by item, reads it back from any position (wrapping) and "
+                                   "cuts it anywhere.");
+    listshape::Builder<t_qgrow> b(c, append, send_whole);
+    b.hot_inlet("Add to list and output", "A number or list appended; the whole list goes out.");
+    b.cold_inlet("Add to list", "A number or list appended without output.");
+    c.outlet(&t_qgrow::outlist, "List");
+    c.outlet(&t_qgrow::outempty, "bang when Qgrow empty");
+    c.outlet(&t_qgrow::outdeleted, "Items deleted or dropped");
+    c.arg("list", "the list to start from");
+    c.listsize();
+    c.buffer(&t_qgrow::list, lw::along(0));
+    c.buffer(&t_qgrow::out, lw::along(0));
+    c.buffer(&t_qgrow::deleted, lw::along(0));
+    c.create(create);
+    b.inputs("Appends the number or list (refused whole when it does not fit) and sends the list.");
+    c.message("bang", bang, "Sends the whole list (a bang from the middle outlet when empty).", lw::at_every_inlet);
+    c.message("get", get, "Sends n members from position i on, wrapping (one when n is left out).", lw::optional);
+    c.message("next", next, "Sends n members from where the last get or next ended.", lw::optional);
+    c.message("delete", del, "Cuts n members from position i on (one when n is 0) and sends them right.",
+              lw::optional);
+    c.message("drop", drop, "Cuts the last n members and sends them right.", lw::optional);
+    c.message("clear", clear, "Empties the list.", lw::at_every_inlet);
+    return c.finish();
 }
