@@ -1,4 +1,4 @@
-.PHONY: tour test bench
+.PHONY: tour test bench reference
 JOBS ?= $(shell nproc)
 
 build/Makefile:
@@ -20,3 +20,7 @@ bench: build/Makefile
 	cmake -S . -B build -DLW_BENCH=ON
 	cmake --build build -j $(JOBS) --target lwbench
 	build/lwbench --benchmark_repetitions=10 --benchmark_report_aggregates_only=false
+
+# docs/reference written again from the built externals' declarations and examples
+reference: build/Makefile
+	cmake --build build -j $(JOBS) --target reference
