@@ -5,7 +5,7 @@
 // it was handed, not its 32-bit copy in the atom.
 #pragma once
 
-#include "lw.h"
+#include "object.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,10 +17,10 @@ namespace elementwise {
 enum class From { List, Int, Float };
 
 struct t_ew {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
-    lw::ListCore core;
+    lw::Box box;
+    lw::Buffer stored;
+    lw::Buffer out;
+    lw::Buffer last; // the last left input, for "bang"
     void* outlet;
 };
 
@@ -87,124 +87,104 @@ t_atom pick(const t_atom& x, const In& xv, const t_atom& s, Wins wins)
 
 template <class Op>
 struct Object {
-    static inline t_class* cls = nullptr;
-
-    static void store_all(t_ew* x, const t_atom& a) { lw::buffer_setall(x->core.stored, x->core.maxlistsize, Op::store_atom(a)); }
+    static void store_all(t_ew* x, const t_atom& a) { lw::buffer_setall(x->stored, x->box.maxlistsize, Op::store_atom(a)); }
 
     static void store_list(t_ew* x, long argc, const t_atom* argv)
     {
         t_atom tail = Op::zero_tail ? lw::along(0) : Op::fill();
-        lw::buffer_setlist_as(x->core.stored, x->core.maxlistsize, tail, argc, argv, Op::list_atom);
+        lw::buffer_setlist_as(x->stored, x->box.maxlistsize, tail, argc, argv, Op::list_atom);
     }
 
     // One input atom against every stored member (left-inlet int or float).
     static void scalar(t_ew* x, const t_atom& in, double value, From from)
     {
-        lw::ListCore& c = x->core;
-        t_atom* out = c.out.atoms;
-        const t_atom* st = c.stored.atoms;
-        t_atom_long n = c.stored.count;
+        t_atom* out = x->out.atoms;
+        const t_atom* st = x->stored.atoms;
+        t_atom_long n = x->stored.count;
         for (t_atom_long j = 0; j < n; j++)
             out[j] = Op::combine(in, In{in, value, true}, st[j], from);
-        c.out.count = n;
-        lw::core_remember(c, 1, &in);
+        x->out.count = n;
+        lw::buffer_copy(x->last, x->box.maxlistsize, 1, &in);
         lw::out_numeric(x->outlet, n, out);
     }
 
-    static void in_int(t_ew* x, t_atom_long n)
-    {
-        if (lw::inlet(x))
-            store_all(x, lw::along(n));
-        else
-            scalar(x, lw::along(n), (double)n, From::Int);
-    }
-
-    static void in_float(t_ew* x, double f)
-    {
-        if (lw::inlet(x))
-            store_all(x, lw::afloat(f));
-        else
-            scalar(x, lw::afloat(f), f, From::Float);
-    }
+    static void in_int(t_ew* x, t_atom_long n) { scalar(x, lw::along(n), (double)n, From::Int); }
+    static void in_float(t_ew* x, double f) { scalar(x, lw::afloat(f), f, From::Float); }
 
     static void in_list(t_ew* x, t_symbol*, long argc, t_atom* argv)
     {
-        if (lw::inlet(x)) {
-            store_list(x, argc, argv);
-            return;
-        }
-        lw::ListCore& c = x->core;
-        t_atom_long k = argc < c.maxlistsize ? (t_atom_long)argc : c.maxlistsize;
-        t_atom* out = c.out.atoms;
-        t_atom* last = c.last.atoms;
-        const t_atom* st = c.stored.atoms;
+        t_atom_long size = x->box.maxlistsize;
+        t_atom_long k = argc < size ? (t_atom_long)argc : size;
+        t_atom* out = x->out.atoms;
+        t_atom* last = x->last.atoms;
+        const t_atom* st = x->stored.atoms;
         if (last != argv && k > 0)
             std::memcpy(last, argv, (size_t)k * sizeof(t_atom));
         for (t_atom_long i = 0; i < k; i++)
             out[i] = Op::combine(last[i], In{last[i], 0.0, false}, st[i], From::List);
-        c.out.count = k;
-        c.last.count = k;
+        x->out.count = k;
+        x->last.count = k;
         lw::out_numeric(x->outlet, k, out);
     }
 
-    static void bang(t_ew* x) { lw::repeat_last(x, x->core.last, in_int, in_float, in_list); }
+    // The right inlet: a number fills every stored slot, a list is stored.
+    static void cold_atom(t_ew* x, long, const t_atom& a) { store_all(x, a); }
+    static void cold_list(t_ew* x, long, long argc, t_atom* argv) { store_list(x, argc, argv); }
+    static void store_int(t_ew* x, t_atom_long n) { store_all(x, lw::along(n)); }
+    static void store_float(t_ew* x, double f) { store_all(x, lw::afloat(f)); }
+    static void store_gimme(t_ew* x, t_symbol*, long argc, t_atom* argv) { store_list(x, argc, argv); }
 
-    static void clear(t_ew* x) { lw::core_clear(x->core, Op::fill(), Op::clear_value()); }
-
-    static t_max_err set_size(t_ew* x, void*, long argc, t_atom* argv)
+    // The last left input again; at the right inlet it is stored instead.
+    static void bang(t_ew* x)
     {
-        t_atom_long n;
-        if (lw::setter_size(argc, argv, &n))
-            lw::core_resize(x->core, n, Op::fill());
-        return MAX_ERR_NONE;
+        if (lw::inlet(x))
+            lw::repeat_last(x, x->last, store_int, store_float, store_gimme);
+        else
+            lw::repeat_last(x, x->last, in_int, in_float, in_list);
     }
 
-    static void assist(t_ew*, void*, long kind, long index, char* s)
+    // The stored slots back to the fill, the last input the clear value.
+    static void clear(t_ew* x)
     {
-        lw::assist_common(kind, index, s, Op::in0, "store this", Op::out0);
+        lw::buffer_setall(x->stored, x->box.maxlistsize, Op::fill());
+        lw::buffer_setall(x->last, x->box.maxlistsize, Op::clear_value());
     }
 
-    static void* make(t_symbol*, long argc, t_atom* argv)
+    static bool create(t_ew* x, lw::Args& a)
     {
-        t_ew* x = (t_ew*)object_alloc(cls);
-        if (!x)
-            return nullptr;
-        x->proxy = proxy_new(x, 1, &x->inletnum);
-        x->outlet = outlet_new(x, nullptr);
-        lw::Args a = lw::scan_args(argc, argv);
-        lw::core_new(x->core, a.size, Op::fill());
-        lw::ListCore& c = x->core;
         if (a.argc == 1)
             store_all(x, Op::arg_atom(a.argv[0]));
         else if (a.argc > 1)
-            lw::buffer_setlist_as(c.stored, c.maxlistsize, Op::fill(), a.argc, a.argv, Op::arg_atom);
+            lw::buffer_setlist_as(x->stored, a.size, Op::fill(), a.argc, a.argv, Op::arg_atom);
         else
             store_all(x, Op::fill());
         if (Op::zeros_as_last) {
-            t_atom_long k = a.argc < c.maxlistsize ? (t_atom_long)a.argc : c.maxlistsize;
+            t_atom_long k = a.argc < a.size ? (t_atom_long)a.argc : a.size;
             for (t_atom_long i = 0; i < k; i++)
-                c.last.atoms[i] = lw::along(0);
-            c.last.count = k;
+                x->last.atoms[i] = lw::along(0);
+            x->last.count = k;
         }
-        return x;
-    }
-
-    static void destroy(t_ew* x)
-    {
-        lw::core_free(x->core);
-        freeobject((t_object*)x->proxy);
+        return true;
     }
 
     static int setup()
     {
-        t_class* c = lw::class_begin(Op::name, (method)make, (method)destroy, sizeof(t_ew));
-        lw::add_inputs(c, in_int, in_float, in_list);
-        class_addmethod(c, (method)bang, "bang", 0);
-        class_addmethod(c, (method)clear, "clear", 0);
-        lw::add_assist(c, (method)assist);
-        lw::add_sizeattr(c, calcoffset(t_ew, core.maxlistsize), (method)set_size);
-        lw::class_finish(c, &cls);
-        return 0;
+        lw::Class<t_ew> c(Op::name, Op::description);
+        c.inlet(Op::in0, "A number or list combined member by member with the stored list; the result goes out.");
+        c.call_inlet("store this", cold_atom, cold_list,
+                     "The stored list: a number fills every member, a list is stored with the fill behind it.");
+        c.outlet(&t_ew::outlet, Op::out0);
+        c.arg("list", "the stored list: one number fills every member, several are stored with the fill behind "
+                      "them");
+        c.listsize();
+        c.buffer(&t_ew::out, lw::along(0));
+        c.buffer(&t_ew::stored, Op::fill());
+        c.buffer(&t_ew::last, lw::along(0));
+        c.create(create);
+        c.inputs(in_int, in_float, in_list, "Combines the number or list with the stored list and sends the result.");
+        c.message("bang", bang, "Repeats the last left input; at the right inlet, stores it.", lw::at_every_inlet);
+        c.message("clear", clear, "Sets every stored member to the fill.", lw::at_every_inlet);
+        return c.finish();
     }
 };
 

@@ -5,6 +5,7 @@
 
 struct Greater : elementwise::Plain {
     static constexpr const char* name = "qgreater";
+    static constexpr const char* description = "The member-wise maximum of the input and a stored list.";
     static constexpr const char* in0 = "Compare to stored list";
     static constexpr const char* out0 = "Maximums from two lists";
     static t_atom fill() { return lw::along(0); }

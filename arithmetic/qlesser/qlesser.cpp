@@ -5,6 +5,7 @@
 
 struct Lesser : elementwise::Plain {
     static constexpr const char* name = "qlesser";
+    static constexpr const char* description = "The member-wise minimum of the input and a stored list.";
     static constexpr const char* in0 = "Compare to stored list";
     static constexpr const char* out0 = "Minimums from two lists";
     static t_atom fill() { return lw::along(0); }

@@ -3,6 +3,7 @@
 
 struct Midway : elementwise::Plain {
     static constexpr const char* name = "qmidway";
+    static constexpr const char* description = "The member-wise mean of the input and a stored list.";
     static constexpr const char* in0 = "Average with stored list";
     static constexpr const char* out0 = "Means of input and stored data";
     static t_atom fill() { return lw::along(0); }

@@ -3,6 +3,7 @@
 
 struct Minus : elementwise::Plain {
     static constexpr const char* name = "qminus";
+    static constexpr const char* description = "The stored list minus the input, member by member.";
     static constexpr const char* in0 = "Subtract from stored list";
     static constexpr const char* out0 = "Stored data minus input";
     static t_atom fill() { return lw::afloat(1.0); }

@@ -4,6 +4,7 @@
 
 struct Modulo : elementwise::Plain {
     static constexpr const char* name = "qmodulo";
+    static constexpr const char* description = "The integer remainder of the input divided by a stored list, member by member.";
     static constexpr const char* in0 = "Divide by stored list";
     static constexpr const char* out0 = "Remainders of L/R";
     static constexpr bool zero_tail = true;

@@ -3,6 +3,7 @@
 
 struct Quotient : elementwise::Plain {
     static constexpr const char* name = "qquotient";
+    static constexpr const char* description = "The input divided by a stored list, member by member.";
     static constexpr const char* in0 = "Divide by stored list";
     static constexpr const char* out0 = "Input divided by stored data";
     static constexpr bool zeros_as_last = true;

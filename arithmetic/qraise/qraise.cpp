@@ -3,6 +3,7 @@
 
 struct Raise : elementwise::Plain {
     static constexpr const char* name = "qraise";
+    static constexpr const char* description = "The input raised to the powers in a stored list, member by member.";
     static constexpr const char* in0 = "Raise to the listed power";
     static constexpr const char* out0 = "Left to the right power";
     static constexpr bool zeros_as_last = true;

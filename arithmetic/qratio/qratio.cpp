@@ -3,6 +3,7 @@
 
 struct Ratio : elementwise::Plain {
     static constexpr const char* name = "qratio";
+    static constexpr const char* description = "The stored list divided by the input, member by member.";
     static constexpr const char* in0 = "Divide by stored list";
     static constexpr const char* out0 = "Stored data divided by input";
     static t_atom fill() { return lw::along(1); }
