@@ -39,6 +39,16 @@ bool hex_literal(const char* s, t_atom_long* value)
     return true;
 }
 
+t_atom_long hex_loose(const char* s)
+{
+    uint32_t v = 0;
+    if (!s || !*s)
+        return 0;
+    for (const char* p = s; p[1]; p++)
+        v = v * 16u + (uint32_t)hex_digit_or_zero(*p);
+    return (t_atom_long)v;
+}
+
 t_atom_long hex_pair(const char* s) { return 16 * hex_digit_or_zero(s[0]) + hex_digit_or_zero(s[1]); }
 
 } // namespace lw

@@ -17,6 +17,11 @@ int hex_digit_or_zero(char c);
 // bits keeps its low 32 bits. False, and *value untouched, for anything else.
 bool hex_literal(const char* s, t_atom_long* value);
 
+// Every character but the last as one hexadecimal digit (any other character
+// counting 0), most significant first; the last is taken for the suffix and
+// not read, whatever it is. Wraps to 32 bits.
+t_atom_long hex_loose(const char* s);
+
 // The first two characters as the two digits of one byte, any character that
 // is not a hexadecimal digit counting 0. `s` must hold at least two characters.
 t_atom_long hex_pair(const char* s);

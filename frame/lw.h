@@ -184,6 +184,7 @@ struct Args {
     long argc;        // list arguments, the size pair removed
     t_atom* argv;
     t_atom_long size; // maxlistsize to use
+    t_symbol* name = nullptr; // the name the box was created under (a class name or an alias)
 };
 
 enum class SizeDefault { GrowWithCount, Fixed };

@@ -85,10 +85,13 @@ t_class* decl_class(method make, method destroy, long size)
 
 void decl_finish(t_class* c, method setter, long sizeoffset)
 {
+    bool stdinfo = g_decl.inletinfo && !g_decl.inletinfofn;
     if (g_decl.assist)
-        add_assist(c, g_decl.assistfn ? g_decl.assistfn : (method)box_assist, g_decl.inletinfo);
-    else if (g_decl.inletinfo)
+        add_assist(c, g_decl.assistfn ? g_decl.assistfn : (method)box_assist, stdinfo);
+    else if (stdinfo)
         class_addmethod(c, (method)stdinletinfo, "inletinfo", A_CANT, 0);
+    if (g_decl.inletinfofn)
+        class_addmethod(c, g_decl.inletinfofn, "inletinfo", A_CANT, 0);
     class_addmethod(c, (method)lwdecl_method, "lwdecl", A_CANT, 0);
     if (setter)
         add_sizeattr(c, sizeoffset, setter, g_decl.size.name);

@@ -103,6 +103,7 @@ struct Decl {
     const char* findercategory = nullptr; // its object-finder entry, if any
     bool assist = true;
     method assistfn = nullptr; // the object's own assistance, where texts depend on the instance
+    method inletinfofn = nullptr; // the object's own answer to which inlets are cold
     bool inletinfo = true;
     bool banner = true;
 };
@@ -466,6 +467,12 @@ struct Class {
         d.assistfn = (method)fn;
         return *this;
     }
+    // Which inlets are cold, answered by the object (its inlets turn hot).
+    Class& inletinfo(void (*fn)(T*, void*, long index, char* t))
+    {
+        d.inletinfofn = (method)fn;
+        return *this;
+    }
     Class& no_assist()
     {
         d.assist = false;
@@ -516,7 +523,7 @@ struct Class {
 
     // --- what the frame registers -----------------------------------------------------
 
-    static void* make(t_symbol*, long argc, t_atom* argv)
+    static void* make(t_symbol* name, long argc, t_atom* argv)
     {
         T* x = (T*)object_alloc(cls);
         if (!x)
@@ -534,6 +541,7 @@ struct Class {
             if (n >= 0)
                 a.size = cap_size(n);
         }
+        a.name = name;
         long nin = count_fn ? count_fn(a) : dd.ninlets;
         box_proxies(&x->box, nin);
         for (int i = dd.noutlets - 1; i >= 0; i--) {
@@ -592,10 +600,10 @@ struct Class {
         if (setter_size(argc, argv, &n, decl().size.name)) {
             t_atom_long old = x->box.maxlistsize;
             box_resize_buffers(x, old, n);
-            x->box.maxlistsize = n;
             for (int i = 0; i < decl().nbuffers; i++)
                 if (decl().buffers[i].ownresize)
                     resizers[i](x, old, n);
+            x->box.maxlistsize = n;
             if (resized_fn)
                 resized_fn(x, old, n);
         }
@@ -700,8 +708,8 @@ struct Class {
 
   private:
     static inline long outletoffsets[kDeclOutlets];
-
     static inline Resized resizers[kDeclBuffers];
+
     template <class F>
     static F& slot(T* x, long offset)
     {
