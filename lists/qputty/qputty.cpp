@@ -1,8 +1,6 @@
 // qputty: one piece per inlet; any input replaces its piece and sends all the
 // pieces joined, at once or the delay after the last of a burst.
-#include "listshape.h"
-#include "message.h"
-#include "proxies.h"
+#include "../listshape.h"
 
 #include <cstdint>
 
@@ -18,26 +16,21 @@ struct Piece {
 };
 
 struct t_qputty {
-    t_object ob;
+    lw::Box box;
     int16_t ninlets;
-    void* proxies[kMaxInlets - 1];
-    t_atom_long inletnum;
     Piece pieces[kMaxInlets];
-    t_atom_long maxlistsize;
     lw::Buffer out;
     t_atom_long delay;
     t_clock* clock;
     void* outlet;
 };
 
-t_class* cls = nullptr;
-
 void send(t_qputty* x)
 {
     t_atom_long n = 0;
     for (int16_t i = 0; i < x->ninlets; i++) {
         const Piece& p = x->pieces[i];
-        t_atom_long k = listshape::fit(p.count, x->maxlistsize - n);
+        t_atom_long k = lw::fit(p.count, x->box.maxlistsize - n);
         for (t_atom_long j = 0; j < k; j++)
             x->out.atoms[n + j] = p.atoms[j];
         n += k;
@@ -88,7 +81,7 @@ void in_list(t_qputty* x, t_symbol*, long argc, t_atom* argv)
 {
     clock_unset(x->clock);
     Piece& p = piece(x);
-    t_atom_long k = listshape::fit(argc, kPieceSize);
+    t_atom_long k = lw::fit(argc, kPieceSize);
     for (t_atom_long i = 0; i < k; i++)
         p.atoms[i] = argv[i];
     p.count = (int16_t)k;
@@ -124,71 +117,67 @@ void clear(t_qputty* x)
         set_one(x->pieces[i], lw::along(0));
 }
 
-t_max_err set_size(t_qputty* x, void*, long argc, t_atom* argv)
-{
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->out);
-}
-
-// Every inlet has the same text.
-void assist(t_qputty*, void*, long kind, long index, char* s)
-{
-    lw::assist_common(kind, index, s, "Insert in list and output", "Insert in list and output", "List");
-}
-
 bool isint(long argc, const t_atom* argv, long i) { return i < argc && argv[i].a_type == A_LONG; }
 
-void* make(t_symbol*, long argc, t_atom* argv)
+// The positional arguments are those before an "@maxlistsize" pair.
+long count_inlets(const lw::Args& a)
 {
-    t_qputty* x = (t_qputty*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    // the positional arguments are those before an "@maxlistsize" pair
-    lw::Args a = lw::scan_args(argc, argv, lw::kDefaultListSize, lw::SizeDefault::Fixed);
     t_atom_long n = isint(a.argc, a.argv, 0) ? a.argv[0].a_w.w_long : kMinInlets;
-    x->ninlets = (int16_t)(n < kMinInlets ? kMinInlets : n > kMaxInlets ? kMaxInlets : n);
+    return n < kMinInlets ? kMinInlets : n > kMaxInlets ? kMaxInlets : n;
+}
+
+// The third argument, when an int, is the list size (cut to the frame's cap).
+t_atom_long size_argument(const lw::Args& a)
+{
+    return isint(a.argc, a.argv, 2) && a.argv[2].a_w.w_long >= 0 ? a.argv[2].a_w.w_long : -1;
+}
+
+bool create(t_qputty* x, lw::Args& a)
+{
+    x->ninlets = (int16_t)count_inlets(a);
     t_atom_long d = isint(a.argc, a.argv, 1) ? a.argv[1].a_w.w_long : 0;
     x->delay = d > 0 ? d : 0;
-    x->maxlistsize = a.size;
-    if (isint(a.argc, a.argv, 2) && a.argv[2].a_w.w_long >= 0)
-        x->maxlistsize = a.argv[2].a_w.w_long;
-
-    lw::proxies_new(x, x->proxies, x->ninlets - 1, &x->inletnum);
-    x->outlet = outlet_new(x, nullptr);
     for (int16_t i = 0; i < x->ninlets; i++) {
         Piece& p = x->pieces[i];
         p.atoms = (t_atom*)sysmem_newptr(kPieceSize * sizeof(t_atom));
         listshape::zero(p.atoms, 0, kPieceSize);
         p.count = 1;
     }
-    lw::buffer_new(x->out, x->maxlistsize, lw::along(0));
-    x->clock = clock_new(x, (method)tick);
-    return x;
+    return true;
 }
 
 void destroy(t_qputty* x)
 {
-    // a pending output goes with the clock
-    clock_unset(x->clock);
-    freeobject((t_object*)x->clock);
-    lw::proxies_free(x->proxies, x->ninlets - 1);
     for (int16_t i = 0; i < x->ninlets; i++)
         sysmem_freeptr(x->pieces[i].atoms);
-    lw::buffer_free(x->out);
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qputty", (method)make, (method)destroy, sizeof(t_qputty));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)in_anything, "anything", A_GIMME, 0);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)set, "set", A_GIMME, 0);
-    class_addmethod(c, (method)delay, "delay", A_DEFLONG, 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    lw::add_assist(c, (method)assist, false);
-    lw::add_sizeattr(c, calcoffset(t_qputty, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qputty> c("qputty", "Keeps one piece per inlet and sends all the pieces joined whenever one "
+                                     "changes, at once or the delay after the last of a burst.");
+    // every inlet causes output, so none is cold
+    c.inlet("Insert in list and output", "Any input replaces this inlet's piece; the pieces go out joined.");
+    c.inlets_from_args(count_inlets, "the first argument, 2 to 32 (2 when it is not an int)");
+    c.outlet(&t_qputty::outlet, "List");
+    c.arg("inlets", "the number of inlets and pieces, 2 to 32");
+    c.arg("delay", "ms from the last input to the output (0: at once)");
+    c.arg("maxlistsize", "the list size, when an int (else @maxlistsize)");
+    c.listsize(lw::kDefaultListSize, lw::SizeDefault::Fixed);
+    c.size_from_args(size_argument);
+    c.buffer(&t_qputty::out, lw::along(0));
+    c.clock(&t_qputty::clock, tick);
+    c.create(create);
+    c.destroy(destroy);
+    c.inputs(in_int, in_float, in_list, "Replaces this inlet's piece (a list is cut to 256 members) and sends.");
+    c.message("anything", in_anything, "Replaces this inlet's piece with the message, selector first, and sends.",
+              lw::at_every_inlet);
+    c.message("bang", bang, "Sends the pieces joined now, leaving a pending output armed.", lw::at_every_inlet);
+    c.message("set", set, "Sets the pieces from the left, one member each, without output.", lw::at_every_inlet);
+    c.message("delay", delay, "The delay in ms (0 or less keeps the old one).", lw::optional_at_every_inlet);
+    c.message("clear", clear, "Sets every piece to 0, without output.", lw::at_every_inlet);
+    c.no_inletinfo();
+    return c.finish();
 }
