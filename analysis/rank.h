@@ -1,0 +1,170 @@
+// Pieces shared by the ranking and statistics objects: the running extreme
+// held as an int and a double, the rounds that pick the N most extreme
+// members, a member's raw 4-byte value, and sorting positions in a buffer
+// made at creation.
+#pragma once
+
+#include "object.h"
+#include "message.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace rank {
+
+using lw::fit;
+
+inline bool isint(const t_atom& a) { return a.a_type == A_LONG; }
+inline bool isfloat(const t_atom& a) { return a.a_type == A_FLOAT; }
+
+// The 4-byte value, whatever the type (an int 0 and a float 0.0 agree).
+inline uint32_t raw(const t_atom& a)
+{
+    uint32_t u;
+    std::memcpy(&u, &a.a_w, sizeof u);
+    return u;
+}
+
+// A number's value; a symbol reads 0.
+inline double value(const t_atom& a) { return atom_getfloat(&a); }
+
+// The running extreme, kept twice: an int member is compared with the int
+// copy, a float member with the double copy. A float's int copy is its value
+// cut toward zero (saturated, so that a huge float is defined too). `sign` +1
+// looks for the largest, -1 for the smallest; only a strictly more extreme
+// member wins, so of equal members the first stays.
+struct Extreme {
+    t_atom_long i;
+    double d;
+
+    static Extreme of(t_atom_long v) { return Extreme{v, (double)v}; }
+    static Extreme of(double v) { return Extreme{lw::trunc_long(v), v}; }
+    static Extreme of(const t_atom& a) { return isint(a) ? of(a.a_w.w_long) : of((double)a.a_w.w_float); }
+
+    bool beaten_by(const t_atom& a, int sign) const
+    {
+        if (isint(a))
+            return sign > 0 ? a.a_w.w_long > i : a.a_w.w_long < i;
+        if (isfloat(a))
+            return sign > 0 ? a.a_w.w_float > d : a.a_w.w_float < d;
+        return false;
+    }
+};
+
+// One pass over a[0..n-1] from `start`; the winner's position, or -1 when no
+// member beats the start.
+inline long scan(const t_atom* a, long n, Extreme start, int sign)
+{
+    long c = -1;
+    for (long k = 0; k < n; k++)
+        if (start.beaten_by(a[k], sign)) {
+            start = Extreme::of(a[k]);
+            c = k;
+        }
+    return c;
+}
+
+// Positions 0..n-1 as int atoms in `idx`, sorted so that `less` holds in
+// order; `less` must be a strict total order (break ties by position).
+template <class Less>
+void sort_positions(t_atom* idx, long n, Less less)
+{
+    for (long k = 0; k < n; k++)
+        idx[k] = lw::along((t_atom_long)k);
+    std::sort(idx, idx + n, [&less](const t_atom& a, const t_atom& b) { return less(a.a_w.w_long, b.a_w.w_long); });
+}
+
+inline void sort_ints(t_atom* a, long n)
+{
+    std::sort(a, a + n, [](const t_atom& x, const t_atom& y) { return x.a_w.w_long < y.a_w.w_long; });
+}
+
+// --- the N most extreme members ------------------------------------------------
+
+// Scratch for the rounds, each with room for the whole list.
+struct RoundScratch {
+    t_atom* order;   // eligible positions, most extreme first
+    t_atom* byplace; // one band's positions in list order
+    t_atom* taken;   // int 1 where a member has been picked
+};
+
+// The positions that N rounds of scan() would pick, each round starting
+// from -2147483647 (in the direction of `sign`) and leaving out the members
+// already picked, written to found[] in the order picked; returns how many.
+//
+// Instead of N passes the members are sorted once. The rounds agree with a
+// plain sort by value except in one place: with the extreme so far a float
+// whose int copy was cut toward the middle (-2.5 held as -2 when looking for
+// the largest), an int equal to that copy does not beat it. That only matters
+// while the most extreme value left is a whole number t on the near side of
+// 0 (t <= 0 for the largest, t >= 0 for the smallest): then the members within
+// one of t (the band) decide among themselves, and the first of them in the
+// list wins if it is an int or exactly t, else the most extreme float of
+// the band.
+inline long extreme_rounds(const t_atom* a, long n, long want, int sign, bool positive_only, RoundScratch s,
+                           t_atom* found)
+{
+    auto key = [a, sign](long k) { return sign * value(a[k]); };
+    long m = 0;
+    for (long k = 0; k < n; k++) {
+        if (!lw::isnum(a[k]))
+            continue;
+        double v = key(k);
+        if (std::isnan(v) || !(v > -2147483647.0))
+            continue;
+        if (positive_only && !(value(a[k]) > 0))
+            continue;
+        s.order[m++] = lw::along((t_atom_long)k);
+    }
+    std::sort(s.order, s.order + m, [&key](const t_atom& x, const t_atom& y) {
+        double kx = key(x.a_w.w_long), ky = key(y.a_w.w_long);
+        return kx > ky || (kx == ky && x.a_w.w_long < y.a_w.w_long);
+    });
+    long got = 0;
+    auto pick = [&](long k) {
+        found[got++] = lw::along((t_atom_long)k);
+        s.taken[k] = lw::along(1);
+    };
+    long p = 0;
+    while (got < want && p < m) {
+        double t = key(s.order[p].a_w.w_long);
+        if (!(t <= 0 && t == std::floor(t))) {
+            pick(s.order[p++].a_w.w_long);
+            continue;
+        }
+        long q = p;
+        long atop = 0; // members of the band worth exactly t
+        while (q < m && key(s.order[q].a_w.w_long) > t - 1) {
+            atop += key(s.order[q].a_w.w_long) == t;
+            q++;
+        }
+        long nb = q - p;
+        for (long r = 0; r < nb; r++) {
+            s.byplace[r] = s.order[p + r];
+            s.taken[s.order[p + r].a_w.w_long] = lw::along(0);
+        }
+        sort_ints(s.byplace, nb);
+        long bp = 0, fp = p;
+        while (got < want && atop > 0) {
+            while (s.taken[s.byplace[bp].a_w.w_long].a_w.w_long)
+                bp++;
+            long first = s.byplace[bp].a_w.w_long;
+            long w = first;
+            if (!isint(a[first]) && key(first) != t) {
+                while (s.taken[s.order[fp].a_w.w_long].a_w.w_long || !isfloat(a[s.order[fp].a_w.w_long]))
+                    fp++;
+                w = s.order[fp].a_w.w_long;
+            }
+            atop -= key(w) == t;
+            pick(w);
+        }
+        for (long r = p; r < q && got < want; r++)
+            if (!s.taken[s.order[r].a_w.w_long].a_w.w_long)
+                pick(s.order[r].a_w.w_long);
+        p = q;
+    }
+    return got;
+}
+
+} // namespace rank
