@@ -1,22 +1,17 @@
 // qheadmatch: a list whose first members match the stored header goes left,
 // any other right. Header members may be typed as hexadecimal symbols (F0h).
-#include "../search.h"
+#include "../probe.h"
 #include "hexsym.h"
 
 namespace {
 
 struct t_qheadmatch {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
-    t_atom_long maxlistsize;
+    lw::Box box;
     lw::Buffer header;
     lw::Buffer out;
     void* match;   // left
     void* nomatch; // right
 };
-
-t_class* cls = nullptr;
 
 // A symbol whose third character is 'h' stands for the byte its first two
 // characters spell; shorter symbols are left alone rather than read past
@@ -33,7 +28,7 @@ t_atom header_atom(const t_atom& a)
 
 void set_header(t_qheadmatch* x, long argc, const t_atom* argv)
 {
-    t_atom_long k = search::fit(argc, x->maxlistsize);
+    t_atom_long k = lw::fit(argc, x->box.maxlistsize);
     for (t_atom_long i = 0; i < k; i++)
         x->header.atoms[i] = header_atom(argv[i]);
     x->header.count = k;
@@ -72,9 +67,7 @@ bool single_matches(const lw::Buffer& h, const t_atom& a)
 
 void value(t_qheadmatch* x, t_atom a)
 {
-    if (lw::inlet(x))
-        lw::buffer_copy(x->header, x->maxlistsize, 1, &a);
-    else if (single_matches(x->header, a))
+    if (single_matches(x->header, a))
         lw::out_atom(x->match, a);
     else
         outlet_list(x->nomatch, nullptr, 1, &a);
@@ -83,66 +76,49 @@ void value(t_qheadmatch* x, t_atom a)
 void in_int(t_qheadmatch* x, t_atom_long n) { value(x, lw::along(n)); }
 void in_float(t_qheadmatch* x, double f) { value(x, lw::afloat(f)); }
 
+// The right inlet: a number is a one-member header, a list is read as a header.
+void store_atom(t_qheadmatch* x, long, const t_atom& a) { lw::buffer_copy(x->header, x->box.maxlistsize, 1, &a); }
+void store_list(t_qheadmatch* x, long, long argc, t_atom* argv) { set_header(x, argc, argv); }
+
 void in_list(t_qheadmatch* x, t_symbol*, long argc, t_atom* argv)
 {
-    if (lw::inlet(x)) {
-        set_header(x, argc, argv);
-        return;
-    }
-    t_atom_long n = search::fit(argc, x->maxlistsize);
+    t_atom_long n = lw::fit(argc, x->box.maxlistsize);
     if (head_matches(x->header, n, argv)) {
         outlet_list(x->match, nullptr, n, argv);
         return;
     }
-    lw::buffer_copy(x->out, x->maxlistsize, n, argv);
+    lw::buffer_copy(x->out, x->box.maxlistsize, n, argv);
     outlet_list(x->nomatch, nullptr, x->out.count, x->out.atoms);
 }
 
 // At either inlet; an empty header goes out as an empty list.
 void bang(t_qheadmatch* x) { outlet_list(x->match, nullptr, x->header.count, x->header.atoms); }
 
-void clear(t_qheadmatch* x) { lw::buffer_setall(x->header, x->maxlistsize, lw::along(0)); }
 
-t_max_err set_size(t_qheadmatch* x, void*, long argc, t_atom* argv)
+bool create(t_qheadmatch* x, lw::Args& a)
 {
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->header, x->out);
-}
-
-void assist(t_qheadmatch*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"List to test", "List to Store"}, {"List if headers match", "List if no match"});
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qheadmatch* x = (t_qheadmatch*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->nomatch = outlet_new(x, nullptr);
-    x->match = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->header, x->out);
     set_header(x, a.argc, a.argv);
-    return x;
-}
-
-void destroy(t_qheadmatch* x)
-{
-    lw::buffers_free(x->header, x->out);
-    freeobject((t_object*)x->proxy);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qheadmatch", (method)make, (method)destroy, sizeof(t_qheadmatch));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qheadmatch, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qheadmatch> c("qheadmatch", "Sends a list whose first members match the stored header out of the "
+                                             "left outlet, any other out of the right.");
+    probe::Family<t_qheadmatch> f(c, &t_qheadmatch::header, lw::along(0));
+    f.probe_inlet("List to test", "A number or list tested against the header.");
+    f.store_with("List to Store", store_atom, store_list,
+                 "The header; members may be hexadecimal symbols such as F0h, read as the byte they spell.");
+    c.outlet(&t_qheadmatch::match, "List if headers match");
+    c.outlet(&t_qheadmatch::nomatch, "List if no match");
+    c.arg("list", "the header");
+    c.listsize();
+    c.buffer(&t_qheadmatch::out, lw::along(0));
+    c.create(create);
+    f.inputs(in_int, in_float, in_list, "Tests the number or list against the header.");
+    c.message("bang", bang, "Sends the header out of the left outlet.", lw::at_every_inlet);
+    f.clear("Sets every header member to 0.");
+    return c.finish();
 }

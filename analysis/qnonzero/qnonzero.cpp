@@ -1,14 +1,11 @@
 // qnonzero: truth tests of a location, in a stored list of truth values or in
 // an incoming list.
-#include "../search.h"
+#include "../probe.h"
 
 namespace {
 
 struct t_qnonzero {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
-    t_atom_long maxlistsize;
+    lw::Box box;
     lw::Buffer truth; // int 1 or 0, 0 beyond the count
     lw::Buffer out;
     t_atom_long location; // the index tested in incoming lists
@@ -16,8 +13,6 @@ struct t_qnonzero {
     void* nonzero;        // left
     void* untrue;         // right
 };
-
-t_class* cls = nullptr;
 
 bool nonzero(const t_atom& a)
 {
@@ -28,14 +23,14 @@ t_atom truth_atom(const t_atom& a) { return lw::along(nonzero(a) ? 1 : 0); }
 
 void set_truth(t_qnonzero* x, long argc, const t_atom* argv)
 {
-    lw::buffer_setlist_as(x->truth, x->maxlistsize, lw::along(0), argc, argv, truth_atom);
+    lw::buffer_setlist_as(x->truth, x->box.maxlistsize, lw::along(0), argc, argv, truth_atom);
 }
 
 t_atom_long clip_location(t_qnonzero* x, t_atom_long v)
 {
     if (v < 0)
         return 0;
-    return v > x->maxlistsize ? x->maxlistsize : v;
+    return v > x->box.maxlistsize ? x->box.maxlistsize : v;
 }
 
 bool is_true(t_qnonzero* x, t_atom_long i) { return x->truth.atoms[i].a_w.w_long == 1; }
@@ -43,7 +38,7 @@ bool is_true(t_qnonzero* x, t_atom_long i) { return x->truth.atoms[i].a_w.w_long
 void test_index(t_qnonzero* x, t_atom_long i)
 {
     x->current = i;
-    if (i < 0 || i >= x->maxlistsize)
+    if (i < 0 || i >= x->box.maxlistsize)
         return;
     if (is_true(x, i))
         outlet_bang(x->nonzero);
@@ -51,73 +46,51 @@ void test_index(t_qnonzero* x, t_atom_long i)
         outlet_int(x->untrue, i);
 }
 
-void in_int(t_qnonzero* x, t_atom_long n)
-{
-    if (lw::inlet(x))
-        x->location = clip_location(x, n);
-    else
-        test_index(x, n);
-}
+void in_int(t_qnonzero* x, t_atom_long n) { test_index(x, n); }
 
-void in_float(t_qnonzero* x, double f) { in_int(x, search::trunc_long(f)); }
+void in_float(t_qnonzero* x, double f) { in_int(x, lw::trunc_long(f)); }
 
 // A list too short to reach the location is untrue.
 void in_list(t_qnonzero* x, t_symbol*, long argc, t_atom* argv)
 {
-    if (lw::inlet(x)) {
-        set_truth(x, argc, argv);
-        return;
-    }
-    t_atom_long n = search::fit(argc, x->maxlistsize);
+    t_atom_long n = lw::fit(argc, x->box.maxlistsize);
     t_atom_long loc = x->location;
     if (loc < n && argv[loc].a_type == A_LONG && argv[loc].a_w.w_long == 1) {
         outlet_bang(x->nonzero);
         return;
     }
-    lw::buffer_copy(x->out, x->maxlistsize, n, argv);
+    lw::buffer_copy(x->out, x->box.maxlistsize, n, argv);
     outlet_list(x->untrue, nullptr, x->out.count, x->out.atoms);
 }
 
+// The right inlet: a number is the location tested in incoming lists (a float
+// truncated), a list the truth values.
+void set_location(t_qnonzero* x, long, const t_atom& a)
+{
+    x->location = clip_location(x, a.a_type == A_FLOAT ? lw::trunc_long(a.a_w.w_float) : atom_getlong(&a));
+}
+void store_truth(t_qnonzero* x, long, long argc, t_atom* argv) { set_truth(x, argc, argv); }
+
 // Steps on, back to 0 at the end of the truth list; a location left outside
 // the list by an int also starts again at 0.
-void bang(t_qnonzero* x)
+void step(t_qnonzero* x)
 {
-    if (lw::inlet(x))
-        return;
     int64_t next = (int64_t)x->current + 1;
     if (next < 0 || next >= x->truth.count)
         next = 0;
     x->current = (t_atom_long)next;
-    if (x->current < x->maxlistsize && is_true(x, x->current))
+    if (x->current < x->box.maxlistsize && is_true(x, x->current))
         outlet_bang(x->nonzero);
 }
 
 void clear(t_qnonzero* x)
 {
-    for (t_atom_long i = 0; i < x->maxlistsize; i++)
+    for (t_atom_long i = 0; i < x->box.maxlistsize; i++)
         x->truth.atoms[i] = lw::along(0);
 }
 
-t_max_err set_size(t_qnonzero* x, void*, long argc, t_atom* argv)
+bool create(t_qnonzero* x, lw::Args& a)
 {
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->truth, x->out);
-}
-
-void assist(t_qnonzero*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"Location to test", "List to Store"}, {"bang if non zero", "Input if untrue"});
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qnonzero* x = (t_qnonzero*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->untrue = outlet_new(x, nullptr);
-    x->nonzero = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->truth, x->out);
     x->location = 0;
     x->current = 0;
     if (a.argc == 1) {
@@ -125,25 +98,27 @@ void* make(t_symbol*, long argc, t_atom* argv)
         x->truth.count = a.size > 0 ? 1 : 0;
     } else if (a.argc > 1)
         set_truth(x, a.argc, a.argv);
-    return x;
-}
-
-void destroy(t_qnonzero* x)
-{
-    lw::buffers_free(x->truth, x->out);
-    freeobject((t_object*)x->proxy);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qnonzero", (method)make, (method)destroy, sizeof(t_qnonzero));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qnonzero, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qnonzero> c("qnonzero", "Tests a location for truth, in a stored list of truth values or in an "
+                                         "incoming list.");
+    probe::Family<t_qnonzero> f(c, &t_qnonzero::truth, lw::along(0));
+    f.probe_inlet("Location to test", "An index tested in the stored truth list, or a list tested at the location.");
+    f.store_with("List to Store", set_location, store_truth,
+                 "A number: the location tested in incoming lists; a list: the truth values (nonzero is 1).");
+    c.outlet(&t_qnonzero::nonzero, "bang if non zero");
+    c.outlet(&t_qnonzero::untrue, "Input if untrue");
+    c.arg("location or list", "one number: the location; several: the truth values");
+    c.listsize();
+    c.buffer(&t_qnonzero::out, lw::along(0));
+    c.create(create);
+    f.inputs(in_int, in_float, in_list, "Tests the index in the truth list, or the list at the location.");
+    f.bang(step, "Steps to the next index of the truth list and tests it.");
+    c.message("clear", clear, "Sets every truth value to 0.", lw::at_every_inlet);
+    return c.finish();
 }

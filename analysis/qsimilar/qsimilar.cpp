@@ -1,21 +1,16 @@
 // qsimilar: how many positions of the input match the stored list, and how
 // the two lengths compare, both as fractions.
-#include "../search.h"
+#include "../probe.h"
 
 namespace {
 
 struct t_qsimilar {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
-    t_atom_long maxlistsize;
+    lw::Box box;
     lw::Buffer stored; // floats and wildcard symbols, 0.0 beyond the count
     lw::Buffer last;
     void* fuzzy;  // left
     void* length; // right
 };
-
-t_class* cls = nullptr;
 
 t_atom stored_atom(const t_atom& a)
 {
@@ -30,13 +25,13 @@ t_atom stored_atom(const t_atom& a)
 
 void store_list(t_qsimilar* x, long argc, const t_atom* argv)
 {
-    lw::buffer_setlist_as(x->stored, x->maxlistsize, lw::afloat(0), argc, argv, stored_atom);
+    lw::buffer_setlist_as(x->stored, x->box.maxlistsize, lw::afloat(0), argc, argv, stored_atom);
 }
 
 // One value changes only the first member.
 void store_value(t_qsimilar* x, double f)
 {
-    if (x->maxlistsize < 1)
+    if (x->box.maxlistsize < 1)
         return;
     x->stored.atoms[0] = lw::afloat(f);
     x->stored.count = 1;
@@ -61,10 +56,10 @@ double ratio(t_atom_long a, t_atom_long b) { return (double)a / (double)b; }
 // input scores 0, and so do two empty lengths, rather than dividing by zero.
 void test_list(t_qsimilar* x, long argc, t_atom* argv)
 {
-    t_atom_long n = search::fit(argc, x->maxlistsize);
+    t_atom_long n = lw::fit(argc, x->box.maxlistsize);
     t_atom_long m = x->stored.count;
     double length = m < n ? ratio(m, n) : m > 0 ? ratio(n, m) : 0.0;
-    lw::buffer_copy(x->last, x->maxlistsize, n, argv);
+    lw::buffer_copy(x->last, x->box.maxlistsize, n, argv);
     const t_atom* in = x->last.atoms;
     t_atom_long hits = 0;
     for (t_atom_long i = 0; i < n; i++)
@@ -78,7 +73,7 @@ void test_list(t_qsimilar* x, long argc, t_atom* argv)
 // over the stored length (nothing stored gives 0).
 void test_value(t_qsimilar* x, const t_atom& a)
 {
-    lw::buffer_copy(x->last, x->maxlistsize, 1, &a);
+    lw::buffer_copy(x->last, x->box.maxlistsize, 1, &a);
     t_atom_long m = x->stored.count;
     double share = m > 0 ? ratio(1, m) : 0.0;
     const t_atom& st = x->stored.atoms[0];
@@ -95,35 +90,19 @@ void test_value(t_qsimilar* x, const t_atom& a)
     outlet_float(x->fuzzy, hit ? share : 0.0);
 }
 
-void in_int(t_qsimilar* x, t_atom_long n)
-{
-    if (lw::inlet(x))
-        store_value(x, (double)n);
-    else
-        test_value(x, lw::along(n));
-}
+void in_int(t_qsimilar* x, t_atom_long n) { test_value(x, lw::along(n)); }
+void in_float(t_qsimilar* x, double f) { test_value(x, lw::afloat(f)); }
+void in_list(t_qsimilar* x, t_symbol*, long argc, t_atom* argv) { test_list(x, argc, argv); }
 
-void in_float(t_qsimilar* x, double f)
-{
-    if (lw::inlet(x))
-        store_value(x, f);
-    else
-        test_value(x, lw::afloat(f));
-}
-
-void in_list(t_qsimilar* x, t_symbol*, long argc, t_atom* argv)
-{
-    if (lw::inlet(x))
-        store_list(x, argc, argv);
-    else
-        test_list(x, argc, argv);
-}
+// The right inlet: a number replaces the first stored member, a list the list.
+void store_atom(t_qsimilar* x, long, const t_atom& a) { store_value(x, atom_getfloat(&a)); }
+void store(t_qsimilar* x, long, long argc, t_atom* argv) { store_list(x, argc, argv); }
 
 // A single remembered number is tested as a value, anything else as a list.
-void bang(t_qsimilar* x)
+void again(t_qsimilar* x)
 {
     const lw::Buffer& l = x->last;
-    if (lw::inlet(x) || l.count == 0)
+    if (l.count == 0)
         return;
     if (l.count == 1 && lw::isnum(l.atoms[0]))
         test_value(x, l.atoms[0]);
@@ -131,61 +110,35 @@ void bang(t_qsimilar* x)
         test_list(x, l.count, l.atoms);
 }
 
-void clear(t_qsimilar* x) { lw::buffer_setall(x->stored, x->maxlistsize, lw::afloat(0)); }
 
-t_max_err set_size(t_qsimilar* x, void*, long argc, t_atom* argv)
+bool create(t_qsimilar* x, lw::Args& a)
 {
-    t_atom_long n;
-    if (!lw::setter_size(argc, argv, &n))
-        return MAX_ERR_NONE;
-    lw::buffer_resize(x->stored, x->maxlistsize, n, lw::afloat(0));
-    lw::buffer_resize(x->last, x->maxlistsize, n, lw::along(0));
-    x->maxlistsize = n;
-    return MAX_ERR_NONE;
-}
-
-void assist(t_qsimilar*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"List to test", "List to store"},
-                     {"Fuzzy equality of lists", "length comparison"});
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qsimilar* x = (t_qsimilar*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->length = outlet_new(x, nullptr);
-    x->fuzzy = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    x->maxlistsize = a.size;
-    lw::buffer_new(x->stored, a.size, lw::afloat(0));
-    lw::buffer_new(x->last, a.size, lw::along(0));
     // without arguments the one stored member is 0.0
     if (a.argc == 0)
         lw::buffer_setall(x->stored, a.size, lw::afloat(0));
     else
         store_list(x, a.argc, a.argv);
-    return x;
-}
-
-void destroy(t_qsimilar* x)
-{
-    lw::buffers_free(x->stored, x->last);
-    freeobject((t_object*)x->proxy);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qsimilar", (method)make, (method)destroy, sizeof(t_qsimilar));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qsimilar, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qsimilar> c("qsimilar", "Measures how many positions of the input match a stored list, and how "
+                                         "the two lengths compare, both as fractions.");
+    probe::Family<t_qsimilar> f(c, &t_qsimilar::stored, lw::afloat(0));
+    f.probe_inlet("List to test", "A number or list compared with the stored list.");
+    f.store_with("List to store", store_atom, store,
+                 "A list stored as floats (symbols match anything); a number replaces the first member.");
+    c.outlet(&t_qsimilar::fuzzy, "Fuzzy equality of lists");
+    c.outlet(&t_qsimilar::length, "length comparison");
+    c.arg("list", "the stored list; none is the single float 0.0");
+    c.listsize();
+    f.last(&t_qsimilar::last);
+    c.create(create);
+    f.inputs(in_int, in_float, in_list, "Sends the length comparison, then the share of matching positions.");
+    f.bang(again, "Tests the last input again.");
+    f.clear("Sets every stored member to 0.0.");
+    return c.finish();
 }
