@@ -14,6 +14,9 @@ typedef void (*lw_text_fn)(lw_event kind, const char* text);
 typedef void (*lw_outlet_fn)(t_object* owner, long outlet, t_symbol* sel, long argc, const t_atom* argv);
 
 LW_API void lw_set_text_handler(lw_text_fn fn);
+// While the text handler runs: the box the text is about (an error it
+// caused), or null.
+LW_API t_object* lw_text_box(void);
 LW_API void lw_set_outlet_handler(lw_outlet_fn fn);
 // Outlets created after this call are observed (on) or not (off).
 LW_API void lw_observe_new_outlets(bool on);
@@ -23,6 +26,17 @@ LW_API void lw_add_search_path(const char* dir);
 // Creates an instance of CLASS with creation arguments. On failure returns
 // null and sets *why to "No such object" or "could not create".
 LW_API t_object* lw_box_new(const char* classname, long argc, t_atom* argv, const char** why);
+// Why the last lw_box_new failed: the loader's own text, or why the
+// expression the object asked for was refused. After one that made its box:
+// why any expression it asked for was refused, or "".
+LW_API const char* lw_box_why(void);
+// The library paths the last lw_box_new tried, each with what happened
+// ("PATH: no such file", "PATH: loaded", "PATH: <loader text>"); null past
+// the last.
+LW_API const char* lw_box_tried(long i);
+// Every class name that can be made from the folders searched (libraries
+// found and their aliases), sorted, whether loaded yet or not.
+LW_API void lw_classes(void (*fn)(const char* name, void* ctx), void* ctx);
 LW_API void lw_box_free(t_object* x);
 // The class named CLASSNAME (or an alias), its library loaded when needed;
 // null when there is none.
@@ -43,10 +57,17 @@ LW_API bool lw_connect(t_object* from, long outlet, t_object* to, long inlet);
 LW_API bool lw_assist(t_object* x, long kind, long index, char* text, long size);
 // Reads an attribute's value into atoms; returns the count, -1 when unknown.
 LW_API long lw_attr_get(t_object* x, t_symbol* name, t_atom* out, long maxcount);
+// The name of the box's attribute number i, in the order the class added
+// them; null past the last.
+LW_API const char* lw_box_attr_name(t_object* x, long i);
 
 // Logical time
 LW_API double lw_now(void);
-// Runs every clock due up to now + ms, in time order, then settles at now + ms.
+// Runs every clock due up to now + ms, in time order, then settles at now + ms
+// (a negative or non-finite ms counts as 0). A clock that runs more than 1000
+// times at one instant is stopped with an error. Messages nested more than
+// 1000 deep are dropped, with one "NAME: stack overflow" error, until the
+// outermost delivery returns.
 LW_API void lw_advance(double ms);
 // Runs queued deferred routines and queue elements until none are left.
 LW_API void lw_run_deferred(void);

@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "plot.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +10,10 @@
 #include <iostream>
 #include <sstream>
 #include <unordered_map>
+
+#ifdef LW_LINE_EDITING
+#include LW_LINE_EDITING
+#endif
 
 namespace lwscript {
 
@@ -191,13 +197,21 @@ t_atom parse_atom(const Token& t)
 namespace {
 
 struct Session {
+    Options opt;
     std::unordered_map<std::string, t_object*> boxes;
     std::vector<std::string> order;
+    // boxes whose new failed: the line it was on
+    std::unordered_map<std::string, long> unmade;
     long line = 0;
     bool failed = false;
+    bool quit = false;
+    Plot plot;
 };
 
 Session* g_session = nullptr;
+
+// Where the current command is: "tour.lw:3".
+std::string place(const Session& s) { return s.opt.file + ":" + std::to_string(s.line); }
 
 void emit(const std::string& text)
 {
@@ -212,21 +226,41 @@ void emit(const std::string& text)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+// The box and the line an error is about, after its text: " (box a, x.lw:3)",
+// or " (x.lw:3)" when the text starts with the box's name already.
+std::string about(const std::string& text, const std::string& box)
+{
+    if (!g_session)
+        return "";
+    std::string where = place(*g_session);
+    if (box.empty())
+        return " (" + where + ")";
+    if (text.compare(0, box.size() + 2, box + ": ") == 0)
+        return " (" + where + ")";
+    return " (box " + box + ", " + where + ")";
+}
+
 void on_text(lw_event kind, const char* text)
 {
     const char* tag = kind == LW_POST ? "post: " : kind == LW_ALERT ? "alert: " : "error: ";
-    emit(std::string(tag) + text);
+    std::string line = std::string(tag) + text;
+    t_object* box = lw_text_box();
+    if (kind == LW_ERROR && box && *lw_box_label(box))
+        line += about(text, lw_box_label(box));
+    emit(line);
 }
 
 void on_outlet(t_object* owner, long outlet, t_symbol* sel, long argc, const t_atom* argv)
 {
     emit(std::string(lw_box_label(owner)) + " " + std::to_string(outlet) + ": " + format_message(sel, argc, argv));
+    if (g_session && !g_session->opt.plot.empty())
+        plot_record(g_session->plot, lw_box_label(owner), outlet, sel, argc, argv, lw_now());
 }
 
 void mistake(Session& s, const std::string& what)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "script:%ld: %s\n", s.line, what.c_str());
+    std::fprintf(stderr, "%s: %s\n", place(s).c_str(), what.c_str());
     std::fflush(stderr);
     s.failed = true;
 }
@@ -244,7 +278,11 @@ t_object* find_box(Session& s, const Token& t)
 {
     auto it = s.boxes.find(t.text);
     if (it == s.boxes.end()) {
-        mistake(s, "no box named " + t.text);
+        auto u = s.unmade.find(t.text);
+        if (u != s.unmade.end())
+            mistake(s, "no box named " + t.text + ": it was not made (line " + std::to_string(u->second) + ")");
+        else
+            mistake(s, "no box named " + t.text);
         return nullptr;
     }
     return it->second;
@@ -267,13 +305,29 @@ void cmd_new(Session& s, const std::vector<Token>& w)
     std::vector<t_atom> args = atoms_of(w, 3);
     const char* why = nullptr;
     t_object* x = lw_box_new(w[2].text.c_str(), (long)args.size(), args.data(), &why);
+    std::string reason = lw_box_why();
+    std::string where = " (box " + w[1].text + ", " + place(s) + ")";
     if (!x) {
-        on_text(LW_ERROR, (w[2].text + ": " + (why ? why : "could not create")).c_str());
+        on_text(LW_ERROR, (w[2].text + ": " + (why ? why : "could not create") + (reason.empty() ? "" : ": " + reason) +
+                           where).c_str());
+        if (s.opt.verbose) {
+            std::fflush(stdout);
+            for (long i = 0; const char* t = lw_box_tried(i); i++)
+                std::fprintf(stderr, "lwhost: tried %s\n", t);
+        }
+        s.failed = true;
+        s.unmade[w[1].text] = s.line;
         return;
     }
+    s.unmade.erase(w[1].text);
     lw_box_setlabel(x, w[1].text.c_str());
     s.boxes[w[1].text] = x;
     s.order.push_back(w[1].text);
+    // made, but without an expression it asked for
+    if (!reason.empty()) {
+        on_text(LW_ERROR, (w[2].text + ": expression refused: " + reason + where).c_str());
+        s.failed = true;
+    }
 }
 
 void cmd_send(Session& s, const std::vector<Token>& w)
@@ -345,6 +399,11 @@ void cmd_advance(Session& s, const std::vector<Token>& w)
     if (a.a_type == A_SYM || atom_getfloat(&a) < 0)
         return mistake(s, "advance needs a time of 0 ms or more: " + w[1].text);
     double ms = a.a_type == A_LONG ? (double)a.a_w.w_long : std::strtod(w[1].text.c_str(), nullptr);
+    if (!std::isfinite(ms) || ms < 0)
+        return mistake(s, "advance needs a finite time of 0 ms or more: " + w[1].text);
+    // integer time (gettime) is 32-bit: logical time stays within its range
+    if (lw_now() + ms > 2147483647.0)
+        return mistake(s, "advance would take the time past 2147483647 ms: " + w[1].text);
     lw_advance(ms);
 }
 
@@ -361,12 +420,28 @@ void cmd_assist(Session& s, const std::vector<Token>& w)
     long index;
     if (!read_index(w[3], &index) || index < 0)
         return mistake(s, "assist needs an index: " + w[3].text);
+    if (index >= (kind == ASSIST_INLET ? lw_box_inlets(x) : lw_box_outlets(x)))
+        return mistake(s, w[1].text + (kind == ASSIST_INLET ? " has no inlet " : " has no outlet ") +
+                              std::to_string(index));
     char text[512];
     if (!lw_assist(x, kind, index, text, sizeof text)) {
-        on_text(LW_ERROR, (std::string(lw_box_classname(x)) + ": no assistance").c_str());
+        on_text(LW_ERROR, (std::string(lw_box_classname(x)) + ": no assistance" + about("", w[1].text)).c_str());
         return;
     }
     emit(w[1].text + " " + w[2].text + " " + std::to_string(index) + ": " + text);
+}
+
+std::string attr_text(t_object* x, t_symbol* name, bool* known)
+{
+    t_atom v[16];
+    long n = lw_attr_get(x, name, v, 16);
+    *known = n >= 0;
+    std::string out;
+    for (long i = 0; i < n; i++) {
+        out += ' ';
+        append_atom(out, v[i]);
+    }
+    return out;
 }
 
 void cmd_attr(Session& s, const std::vector<Token>& w)
@@ -376,16 +451,11 @@ void cmd_attr(Session& s, const std::vector<Token>& w)
     t_object* x = find_box(s, w[1]);
     if (!x)
         return;
-    t_atom v[16];
-    long n = lw_attr_get(x, gensym(w[2].text.c_str()), v, 16);
-    if (n < 0)
+    bool known;
+    std::string value = attr_text(x, gensym(w[2].text.c_str()), &known);
+    if (!known)
         return mistake(s, w[1].text + " has no attribute " + w[2].text);
-    std::string out = w[1].text + " " + w[2].text + ":";
-    for (long i = 0; i < n; i++) {
-        out += ' ';
-        append_atom(out, v[i]);
-    }
-    emit(out);
+    emit(w[1].text + " " + w[2].text + ":" + value);
 }
 
 // The answer of the next file dialog: a file name, or cancel.
@@ -398,6 +468,85 @@ void cmd_dialog(Session& s, const std::vector<Token>& w)
         mistake(s, "dialog needs a file name: " + w[1].text);
 }
 
+// What is known about a box: its class, then each inlet and outlet with its
+// assistance text, then each attribute with its value. The one place a
+// class's own description of its messages joins in.
+void describe_box(const std::string& name, t_object* x)
+{
+    long ins = lw_box_inlets(x), outs = lw_box_outlets(x);
+    emit(name + ": " + lw_box_classname(x) + ", " + std::to_string(ins) + (ins == 1 ? " inlet, " : " inlets, ") +
+         std::to_string(outs) + (outs == 1 ? " outlet" : " outlets"));
+    char text[512];
+    for (int k = 0; k < 2; k++) {
+        long kind = k == 0 ? ASSIST_INLET : ASSIST_OUTLET;
+        long n = k == 0 ? ins : outs;
+        for (long i = 0; i < n; i++) {
+            std::string line = name + (k == 0 ? " in " : " out ") + std::to_string(i);
+            if (lw_assist(x, kind, i, text, sizeof text))
+                line += std::string(": ") + text;
+            emit(line);
+        }
+    }
+    for (long i = 0; const char* a = lw_box_attr_name(x, i); i++) {
+        bool known;
+        std::string value = attr_text(x, gensym(a), &known);
+        emit(name + " " + a + ":" + value);
+    }
+}
+
+void cmd_box(Session& s, const std::vector<Token>& w)
+{
+    if (w.size() < 2)
+        return mistake(s, "box needs a NAME");
+    if (t_object* x = find_box(s, w[1]))
+        describe_box(w[1].text, x);
+}
+
+void cmd_boxes(Session& s, const std::vector<Token>&)
+{
+    for (const std::string& name : s.order)
+        emit(name + ": " + lw_box_classname(s.boxes[name]));
+}
+
+void cmd_objects(Session&, const std::vector<Token>&)
+{
+    std::vector<std::string> names;
+    lw_classes([](const char* n, void* v) { ((std::vector<std::string>*)v)->push_back(n); }, &names);
+    std::string line;
+    for (const std::string& n : names) {
+        if (!line.empty() && line.size() + 1 + n.size() > 72) {
+            emit(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + n;
+    }
+    if (!line.empty())
+        emit(line);
+}
+
+void cmd_help(Session&, const std::vector<Token>&)
+{
+    static const char* const lines[] = {
+        "new NAME CLASS [ARG...]          make a box labelled NAME",
+        "send NAME INLET MESSAGE...       send a message to an inlet (0 is the leftmost)",
+        "connect NAME OUTLET NAME INLET   a patch cord",
+        "free NAME                        delete a box",
+        "advance MS                       let MS milliseconds of logical time pass",
+        "assist NAME in|out INDEX         the assistance text of an inlet or outlet",
+        "attr NAME ATTRIBUTE              an attribute's value",
+        "dialog FILE | dialog cancel      answer the next file dialog",
+        "objects                          the classes that can be made",
+        "boxes                            the boxes made, in order",
+        "box NAME                         a box's class, inlets, outlets and attributes",
+        "help                             this list",
+        "quit                             end the run (end of input does too)",
+    };
+    for (const char* l : lines)
+        emit(l);
+}
+
+void cmd_quit(Session& s, const std::vector<Token>&) { s.quit = true; }
+
 void on_dialog(const char* text) { emit(std::string("dialog: ") + text); }
 
 using Command = void (*)(Session&, const std::vector<Token>&);
@@ -405,18 +554,50 @@ using Command = void (*)(Session&, const std::vector<Token>&);
 const std::unordered_map<std::string, Command>& commands()
 {
     static const std::unordered_map<std::string, Command> c = {
-        {"new", cmd_new},         {"send", cmd_send},     {"connect", cmd_connect}, {"free", cmd_free},
-        {"advance", cmd_advance}, {"assist", cmd_assist}, {"attr", cmd_attr},
-        {"dialog", cmd_dialog},
+        {"new", cmd_new},         {"send", cmd_send},       {"connect", cmd_connect}, {"free", cmd_free},
+        {"advance", cmd_advance}, {"assist", cmd_assist},   {"attr", cmd_attr},       {"dialog", cmd_dialog},
+        {"box", cmd_box},         {"boxes", cmd_boxes},     {"objects", cmd_objects}, {"help", cmd_help},
+        {"quit", cmd_quit},
     };
     return c;
+}
+
+// The next line: typed with line editing and history when the input is a
+// terminal and the build has them, otherwise read as it comes.
+bool next_line(Session& s, std::istream& in, std::string& line)
+{
+#ifdef LW_LINE_EDITING
+    if (s.opt.prompt) {
+        char* l = readline("lw> ");
+        if (!l)
+            return false;
+        line = l;
+        if (line.find_first_not_of(" \t") != std::string::npos)
+            add_history(l);
+        std::free(l);
+        return true;
+    }
+#endif
+    if (s.opt.prompt) {
+        std::fputs("lw> ", stdout);
+        std::fflush(stdout);
+    }
+    return (bool)std::getline(in, line);
 }
 
 } // namespace
 
 int run(std::istream& in, bool prompt)
 {
+    Options o;
+    o.prompt = prompt;
+    return run(in, o);
+}
+
+int run(std::istream& in, const Options& opt)
+{
     Session s;
+    s.opt = opt;
     g_session = &s;
     lw_set_text_handler(on_text);
     lw_set_outlet_handler(on_outlet);
@@ -424,16 +605,16 @@ int run(std::istream& in, bool prompt)
     lw_observe_new_outlets(true);
     std::string line;
     std::vector<Token> words;
-    for (;;) {
-        if (prompt) {
-            std::fputs("lw> ", stdout);
-            std::fflush(stdout);
-        }
-        if (!std::getline(in, line))
-            break;
+    while (!s.quit && next_line(s, in, line)) {
         s.line++;
         std::string error;
         size_t first = line.find_first_not_of(" \t\r");
+        if (s.opt.echo) {
+            if (first == std::string::npos)
+                emit("");
+            else
+                emit((line[first] == '#' ? "" : "lw> ") + line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+        }
         if (first == std::string::npos || line[first] == '#')
             continue;
         if (!tokenize(line, words, &error)) {
@@ -442,11 +623,11 @@ int run(std::istream& in, bool prompt)
         }
         auto it = commands().find(words[0].text);
         if (it == commands().end() || words[0].quoted)
-            mistake(s, "unknown command " + words[0].text);
+            mistake(s, "unknown command " + words[0].text + (s.opt.prompt ? " (help lists the commands)" : ""));
         else
             it->second(s, words);
         lw_run_deferred();
-        if (prompt)
+        if (s.opt.prompt)
             std::fflush(stdout);
     }
     // the patcher closes: every box is freed
@@ -454,6 +635,13 @@ int run(std::istream& in, bool prompt)
         lw_box_free(s.boxes[name]);
     lw_run_deferred();
     std::fflush(stdout);
+    if (!s.opt.plot.empty()) {
+        std::string why;
+        if (!plot_write(s.plot, s.opt.plot, &why)) {
+            std::fprintf(stderr, "lwhost: cannot write %s: %s\n", s.opt.plot.c_str(), why.c_str());
+            s.failed = true;
+        }
+    }
     g_session = nullptr;
     return s.failed ? 1 : 0;
 }

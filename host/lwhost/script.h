@@ -28,8 +28,17 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string* err
 // A word as an atom: int, float or symbol by the script rules.
 t_atom parse_atom(const Token& t);
 
+struct Options {
+    std::string file = "stdin"; // the script's name, as mistakes and errors give it
+    bool prompt = false;        // a terminal: prompt, line editing and history
+    bool echo = false;          // print each line before what it causes
+    bool verbose = false;       // say every library path tried when a box cannot be made
+    std::string plot;           // an SVG file to draw the outlets' numbers into, or ""
+};
+
 // Runs commands from `in`; returns the exit status (0, or 1 after a mistake).
 // With `prompt`, writes "lw> " before each line.
 int run(std::istream& in, bool prompt);
+int run(std::istream& in, const Options& opt);
 
 } // namespace lwscript

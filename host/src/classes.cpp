@@ -120,7 +120,7 @@ std::unordered_map<std::string, t_class*>& registry()
 
 void not_understood(t_object* x, t_symbol* sel)
 {
-    report(LW_ERROR, x->o_info->cls->name + ": doesn't understand \"" + sel->s_name + "\"");
+    report_about(x, LW_ERROR, x->o_info->cls->name + ": doesn't understand \"" + sel->s_name + "\"");
 }
 
 // The inlet number the object reads through proxy_getinlet while one message
@@ -602,7 +602,37 @@ LW_API void* intin(void* x, short n)
 namespace {
 bool g_observe_new = false;
 lw_outlet_fn g_outlet_fn = nullptr;
+
+// Outlet calls nested in one another. A feedback cord would recurse until the
+// stack runs out; past the limit the sends are dropped until the outermost
+// delivery returns (the limit drops to 0 meanwhile, so the common path keeps
+// one test).
+constexpr int kMaxNesting = 1000;
+int g_nesting = 0;
+int g_limit = kMaxNesting;
+
+struct Nest {
+    ~Nest() { g_nesting--; }
+};
+
+// Past the limit: said once per overflow, naming the box that sent.
+void overflow(Outlet* out)
+{
+    if (g_limit == 0)
+        return;
+    g_limit = 0;
+    t_hostinfo* info = out->owner->o_info;
+    report_about(out->owner, LW_ERROR, (info->label.empty() ? info->cls->name : info->label) + ": stack overflow");
+}
 } // namespace
+
+namespace host {
+void settle()
+{
+    if (g_nesting == 0)
+        g_limit = kMaxNesting;
+}
+} // namespace host
 
 LW_API void* outlet_new(void* x, const char*)
 {
@@ -627,6 +657,11 @@ LW_API void* outlet_bang(void* o)
     Outlet* out = (Outlet*)o;
     if (!out)
         return nullptr;
+    Nest nest;
+    if (++g_nesting > g_limit) {
+        overflow(out);
+        return nullptr;
+    }
     if (out->observed && g_outlet_fn)
         g_outlet_fn(out->owner, out->index, syms().s_bang, 0, nullptr);
     for (const Cord& c : out->cords)
@@ -639,6 +674,11 @@ LW_API void* outlet_int(void* o, t_atom_long n)
     Outlet* out = (Outlet*)o;
     if (!out)
         return nullptr;
+    Nest nest;
+    if (++g_nesting > g_limit) {
+        overflow(out);
+        return nullptr;
+    }
     if (out->observed && g_outlet_fn) {
         t_atom a;
         atom_setlong(&a, n);
@@ -664,6 +704,11 @@ LW_API void* outlet_float(void* o, double f)
     Outlet* out = (Outlet*)o;
     if (!out)
         return nullptr;
+    Nest nest;
+    if (++g_nesting > g_limit) {
+        overflow(out);
+        return nullptr;
+    }
     if (out->observed && g_outlet_fn) {
         t_atom a;
         atom_setfloat(&a, f);
@@ -679,6 +724,11 @@ LW_API void* outlet_list(void* o, t_symbol*, long argc, t_atom* argv)
     Outlet* out = (Outlet*)o;
     if (!out)
         return nullptr;
+    Nest nest;
+    if (++g_nesting > g_limit) {
+        overflow(out);
+        return nullptr;
+    }
     if (out->observed && g_outlet_fn)
         g_outlet_fn(out->owner, out->index, syms().s_list, argc, argv);
     for (const Cord& c : out->cords) {
@@ -701,6 +751,11 @@ LW_API void* outlet_anything(void* o, t_symbol* s, long argc, t_atom* argv)
     Outlet* out = (Outlet*)o;
     if (!out || !s)
         return nullptr;
+    Nest nest;
+    if (++g_nesting > g_limit) {
+        overflow(out);
+        return nullptr;
+    }
     if (out->observed && g_outlet_fn)
         g_outlet_fn(out->owner, out->index, s, argc, argv);
     for (const Cord& c : out->cords)
@@ -724,6 +779,7 @@ LW_API const char* lw_box_classname(t_object* x) { return x->o_info->cls->name.c
 
 LW_API void lw_send(t_object* x, long inlet, t_symbol* sel, long argc, t_atom* argv)
 {
+    settle();
     deliver(x, inlet, sel, argc, argv);
 }
 
@@ -769,6 +825,12 @@ LW_API bool lw_assist(t_object* x, long kind, long index, char* text, long size)
     std::strncpy(text, buf, (size_t)size - 1);
     text[size - 1] = 0;
     return true;
+}
+
+LW_API const char* lw_box_attr_name(t_object* x, long i)
+{
+    const std::vector<Attr*>& a = x->o_info->cls->attrs;
+    return i >= 0 && (size_t)i < a.size() ? a[(size_t)i]->name->s_name : nullptr;
 }
 
 LW_API long lw_attr_get(t_object* x, t_symbol* name, t_atom* out, long maxcount)

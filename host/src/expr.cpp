@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -120,6 +122,18 @@ struct Token {
     size_t len;
 };
 
+// Why the text being read was refused; the first reason found stands.
+std::string g_why;
+
+bool refuse(const std::string& why)
+{
+    if (g_why.empty())
+        g_why = why;
+    return false;
+}
+
+std::string quoted(const std::string& t) { return "\"" + t + "\""; }
+
 Token tok(Kind k)
 {
     Token t{};
@@ -177,8 +191,10 @@ const char* lex_number(const char* s, std::vector<Token>& out)
         }
     }
     char buf[80];
-    if (len >= sizeof buf)
+    if (len >= sizeof buf) {
+        refuse("number too long: " + std::string(s, len < 20 ? len : 20) + "...");
         return nullptr;
+    }
     std::memcpy(buf, s, len);
     buf[len] = 0;
     Token t = tok(K_FLOAT);
@@ -198,8 +214,12 @@ bool lex_text(const char* s, std::vector<Token>& out)
             if (!s)
                 return false;
         } else if (c == '$') {
+            const char* w = s + 1;
+            while (isnamechar(*w))
+                w++;
+            std::string word(s, (size_t)(w - s));
             if (s[1] != 'i' && s[1] != 'f')
-                return false;
+                return refuse("unknown variable " + quoted(word) + " (write $i1 to $i9 or $f1 to $f9)");
             Token t = tok(K_VAR);
             t.vtype = s[1] == 'i' ? TI : TF;
             const char* p = s + 2;
@@ -209,7 +229,7 @@ bool lex_text(const char* s, std::vector<Token>& out)
                 digits++;
             }
             if (digits == 0 || isdigitc(*p) || n < 1 || n > kPositions)
-                return false;
+                return refuse("unknown variable " + quoted(word) + " (write $i1 to $i9 or $f1 to $f9)");
             t.i = n - 1;
             out.push_back(t);
             s = p;
@@ -292,7 +312,7 @@ bool lex_text(const char* s, std::vector<Token>& out)
                     op = BXOR;
                     break;
                 default:
-                    return false;
+                    return refuse("unknown character " + quoted(std::string(1, c)));
                 }
             }
             out.push_back(optok(op));
@@ -332,10 +352,12 @@ bool lex_atoms(long argc, const t_atom* argv, std::vector<Token>& out)
             out.push_back(t);
         } else if (a.a_type == A_SYM) {
             t_symbol* s = atom_getsym(&a);
-            if (!s || !s->s_name || !lex_text(s->s_name, out))
+            if (!s || !s->s_name)
+                return refuse("unreadable symbol");
+            if (!lex_text(s->s_name, out))
                 return false;
         } else {
-            return false;
+            return refuse("unreadable atom");
         }
     }
     return true;
@@ -379,6 +401,76 @@ int precedence(Op op)
     }
 }
 
+// How a token reads in a reason.
+std::string text_of(const Token& t)
+{
+    switch (t.kind) {
+    case K_INT:
+        return std::to_string(t.i);
+    case K_FLOAT: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", t.f);
+        return buf;
+    }
+    case K_VAR:
+        return std::string(t.vtype == TI ? "$i" : "$f") + std::to_string(t.i + 1);
+    case K_NAME:
+        return std::string(t.s, t.len);
+    case K_LP:
+        return "(";
+    case K_RP:
+        return ")";
+    case K_COMMA:
+        return ",";
+    case K_OP:
+        break;
+    }
+    switch (t.op) {
+    case NOT:
+        return "!";
+    case BITNOT:
+        return "~";
+    case MUL:
+        return "*";
+    case DIV:
+        return "/";
+    case MOD:
+        return "%";
+    case ADD:
+        return "+";
+    case SUB:
+        return "-";
+    case SHL:
+        return "<<";
+    case SHR:
+        return ">>";
+    case LT:
+        return "<";
+    case LE:
+        return "<=";
+    case GT:
+        return ">";
+    case GE:
+        return ">=";
+    case EQ:
+        return "==";
+    case NE:
+        return "!=";
+    case BAND:
+        return "&";
+    case BXOR:
+        return "^";
+    case BOR:
+        return "|";
+    case LAND:
+        return "&&";
+    case LOR:
+        return "||";
+    default:
+        return "?";
+    }
+}
+
 struct Parser {
     const std::vector<Token>& toks;
     std::vector<Node>& nodes;
@@ -387,6 +479,26 @@ struct Parser {
     int8_t vartype[kPositions] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}; // -1 unused, else the first form seen
 
     bool at(Kind k) const { return p < toks.size() && toks[p].kind == k; }
+
+    std::string word(size_t i) const { return quoted(text_of(toks[i])); }
+
+    int32_t fail(const std::string& why)
+    {
+        refuse(why);
+        return -1;
+    }
+
+    // An operand was due at token i.
+    int32_t no_operand(size_t i)
+    {
+        if (i > 0)
+            return fail("no operand after " + word(i - 1));
+        if (i < toks.size())
+            return fail("no operand before " + word(i));
+        return fail("empty expression");
+    }
+
+    int32_t too_deep() { return fail("expression nested too deeply"); }
 
     int32_t add(Op op, Type type, int32_t a = -1, int32_t b = -1)
     {
@@ -398,7 +510,7 @@ struct Parser {
         int32_t da = a >= 0 ? nodes[a].depth : 0, db = b >= 0 ? nodes[b].depth : 0;
         n.depth = 1 + (da > db ? da : db);
         if (n.depth > kMaxDepth)
-            return -1;
+            return too_deep();
         nodes.push_back(n);
         return (int32_t)nodes.size() - 1;
     }
@@ -431,9 +543,9 @@ struct Parser {
             return primary();
         Op op = toks[p].op;
         if (op != ADD && op != SUB && op != NOT && op != BITNOT)
-            return -1;
+            return no_operand(p);
         if (++nesting > kMaxNesting)
-            return -1;
+            return too_deep();
         p++;
         int32_t a = unary();
         nesting--;
@@ -447,10 +559,18 @@ struct Parser {
         return add(op, TI, a);
     }
 
+    // A ")" was due at token p, closing what opened at token open.
+    int32_t unclosed(size_t open)
+    {
+        if (p < toks.size())
+            return fail("expected \")\" before " + word(p));
+        return fail(word(open) + " not closed");
+    }
+
     int32_t primary()
     {
         if (p >= toks.size())
-            return -1;
+            return no_operand(p);
         const Token& t = toks[p++];
         switch (t.kind) {
         case K_INT: {
@@ -474,19 +594,22 @@ struct Parser {
             return k;
         }
         case K_LP: {
+            size_t open = p - 1;
             if (++nesting > kMaxNesting)
-                return -1;
+                return too_deep();
             int32_t k = binary(1);
             nesting--;
-            if (k < 0 || !at(K_RP))
+            if (k < 0)
                 return -1;
+            if (!at(K_RP))
+                return unclosed(open);
             p++;
             return k;
         }
         case K_NAME:
             return call(t);
         default:
-            return -1;
+            return no_operand(p - 1);
         }
     }
 
@@ -496,18 +619,26 @@ struct Parser {
         for (const Fn& f : kFunctions)
             if (std::strlen(f.name) == name.len && std::memcmp(f.name, name.s, name.len) == 0)
                 fn = &f;
-        if (!fn || !at(K_LP))
-            return -1;
+        std::string called = quoted(text_of(name));
+        if (!fn)
+            return fail((at(K_LP) ? "unknown function " : "unknown name ") + called);
+        if (!at(K_LP))
+            return fail(called + " needs \"(\" after it");
+        size_t open = p;
         p++;
         if (++nesting > kMaxNesting)
-            return -1;
+            return too_deep();
         int32_t args[2] = {-1, -1};
         int n = 0;
+        std::string arity = called + " takes " + std::to_string(fn->arity) +
+                            (fn->arity == 1 ? " argument" : " arguments");
         if (!at(K_RP)) {
             for (;;) {
                 int32_t k = binary(1);
-                if (k < 0 || n == 2)
+                if (k < 0)
                     return -1;
+                if (n == 2)
+                    return fail(arity);
                 args[n++] = k;
                 if (!at(K_COMMA))
                     break;
@@ -515,8 +646,10 @@ struct Parser {
             }
         }
         nesting--;
-        if (!at(K_RP) || n != fn->arity)
-            return -1;
+        if (!at(K_RP))
+            return unclosed(open);
+        if (n != fn->arity)
+            return fail(arity);
         p++;
         Type t = TF;
         switch (fn->op) {
@@ -538,6 +671,17 @@ struct Parser {
         if (k >= 0)
             nodes[k].i = (int32_t)(fn - kFunctions);
         return k;
+    }
+
+    // Tokens left over after a whole expression.
+    void leftover()
+    {
+        const Token& t = toks[p];
+        bool operand = t.kind == K_INT || t.kind == K_FLOAT || t.kind == K_VAR || t.kind == K_NAME || t.kind == K_LP;
+        if (operand)
+            refuse("no operator between " + word(p - 1) + " and " + word(p));
+        else
+            refuse("unexpected " + word(p) + " after " + word(p - 1));
     }
 };
 
@@ -735,23 +879,39 @@ t_class g_expr_class = {make_exprclass()};
 
 t_class* lw_expr_class() { return &g_expr_class; }
 
-LW_API void* expr_new(long argc, t_atom* argv, t_atom* types)
+const std::string& lw_expr_why() { return g_why; }
+
+namespace {
+void* build(long argc, t_atom* argv, t_atom* types)
 {
-    if (argc <= 0 || !argv)
+    g_why.clear();
+    if (argc <= 0 || !argv) {
+        refuse("empty expression");
         return nullptr;
+    }
     std::vector<Token> toks;
-    if (!lex_atoms(argc, argv, toks) || toks.empty())
+    if (!lex_atoms(argc, argv, toks))
         return nullptr;
+    if (toks.empty()) {
+        refuse("empty expression");
+        return nullptr;
+    }
     std::vector<Node> nodes;
     Parser ps{toks, nodes};
     int32_t root = ps.binary(1);
-    if (root < 0 || ps.p != toks.size())
+    if (root < 0)
         return nullptr;
+    if (ps.p != toks.size()) {
+        ps.leftover();
+        return nullptr;
+    }
 
     size_t head = (sizeof(Expr) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
     char* block = sysmem_newptrclear(head + nodes.size() * sizeof(Node));
-    if (!block)
+    if (!block) {
+        refuse("out of memory");
         return nullptr;
+    }
     Expr* e = reinterpret_cast<Expr*>(block);
     e->ob.o_class = lw_expr_class();
     e->ob.o_info = nullptr;
@@ -768,6 +928,17 @@ LW_API void* expr_new(long argc, t_atom* argv, t_atom* types)
                 atom_setfloat(&types[k], 0.0);
         }
     }
+    return e;
+}
+
+} // namespace
+
+LW_API void* expr_new(long argc, t_atom* argv, t_atom* types)
+{
+    void* e = build(argc, argv, types);
+    // the box being made says why its expression was refused
+    if (!e && host::g_refused)
+        host::g_refused->push_back(g_why);
     return e;
 }
 

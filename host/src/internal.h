@@ -126,6 +126,12 @@ namespace host {
 // dispatch (classes.cpp)
 void deliver(t_object* x, long inlet, t_symbol* sel, long argc, t_atom* argv);
 void report(lw_event kind, const std::string& text);
+// A report about one box: the embedder learns which through lw_text_box.
+void report_about(t_object* box, lw_event kind, const std::string& text);
+// A delivery from outside starts: a stack overflow before it is over.
+void settle();
+// True for a box made by lw_box_new and not yet freed.
+bool is_box(const void* p);
 std::string vformat(const char* fmt, va_list ap);
 // scheduler (sched.cpp)
 void sched_forget_owner(void* owner);
@@ -133,6 +139,8 @@ void clock_destroy(t_object* c);
 void qelem_destroy(t_object* q);
 void release_box(t_object* x);
 extern std::vector<t_object*>* g_creating;
+// Why expressions asked for by the new routine that is running were refused.
+extern std::vector<std::string>* g_refused;
 // Toward zero, saturated at the 32-bit range, NaN to 0: always defined.
 inline t_atom_long trunc_long(double d)
 {

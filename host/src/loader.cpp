@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -19,7 +20,10 @@ struct Loader {
     std::vector<std::string> dirs;           // folders of externals, in search order
     std::unordered_map<std::string, std::string> mappings; // alias -> library name
     std::set<std::string> tried;              // libraries already loaded or missing
+    std::unordered_map<std::string, std::string> failed; // library -> why it did not load
+    std::vector<std::string> paths;           // tried by the last lw_box_new that loaded
     std::vector<t_object*> boxes;             // live boxes, in creation order
+    std::string why;                          // of the last lw_box_new
 };
 
 Loader& loader()
@@ -61,28 +65,61 @@ void read_mappings(const std::string& dir)
     }
 }
 
+bool isfile(const std::string& p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// The first library of that name that loads; otherwise the loader's own
+// reason is kept for every later attempt.
 bool try_load(const std::string& lib)
 {
     Loader& l = loader();
     if (!l.tried.insert(lib).second)
         return false;
+    std::string why;
     for (const std::string& dir : l.dirs) {
         std::string path = dir + "/" + lib + ".so";
-        void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!h)
+        if (!isfile(path)) {
+            l.paths.push_back(path + ": no such file");
             continue;
+        }
+        void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!h) {
+            const char* e = dlerror();
+            std::string text = e ? e : "cannot load " + path;
+            l.paths.push_back(path + ": " + text);
+            if (why.empty())
+                why = text;
+            continue;
+        }
         auto entry = (int (*)())dlsym(h, "main");
         if (!entry) {
             report(LW_ERROR, lib + ": no entry point in " + path);
+            l.paths.push_back(path + ": no entry point main");
+            l.failed[lib] = "no entry point main in " + path;
             return false;
         }
+        l.paths.push_back(path + ": loaded");
         entry();
         return true;
     }
+    if (why.empty())
+        why = "no library " + lib + ".so in the folders of externals";
+    l.failed[lib] = why;
     return false;
 }
 
 } // namespace
+
+bool is_box(const void* p)
+{
+    const Loader& l = loader();
+    return std::find(l.boxes.begin(), l.boxes.end(), p) != l.boxes.end();
+}
+
+std::vector<std::string>* g_refused = nullptr;
 
 void forget_cords_to(t_object* x)
 {
@@ -117,35 +154,84 @@ LW_API void lw_add_search_path(const char* dir)
 
 LW_API t_object* lw_box_new(const char* classname, long argc, t_atom* argv, const char** why)
 {
+    Loader& l = loader();
     std::string name = classname ? classname : "";
+    l.why.clear();
+    l.paths.clear();
     t_class* c = find_class(name);
+    std::string lib = name;
     if (!c) {
-        Loader& l = loader();
         auto m = l.mappings.find(name);
-        std::string lib = m != l.mappings.end() ? m->second : name;
+        if (m != l.mappings.end())
+            lib = m->second;
         if (lib.find('/') == std::string::npos && !lib.empty())
             try_load(lib);
         c = find_class(name);
     }
     if (!c) {
+        auto f = l.failed.find(lib);
+        if (lib.empty() || lib.find('/') != std::string::npos)
+            l.why = "not a class name";
+        else if (f != l.failed.end())
+            l.why = f->second;
+        else
+            l.why = lib + ".so makes no class " + name;
         if (why)
             *why = "No such object";
         return nullptr;
     }
     std::vector<t_object*> made;
     std::vector<t_object*>* outer = g_creating;
+    std::vector<std::string> refused;
+    std::vector<std::string>* outer_refused = g_refused;
     g_creating = &made;
+    g_refused = &refused;
     t_object* x = (t_object*)((void* (*)(t_symbol*, long, t_atom*))c->newfn)(gensym(name.c_str()), argc, argv);
     g_creating = outer;
+    g_refused = outer_refused;
+    for (const std::string& r : refused)
+        l.why += (l.why.empty() ? "" : "; ") + r;
     if (!x) {
         for (t_object* m : made)
             release_box(m);
+        if (l.why.empty())
+            l.why = made.empty() ? "no object made" : "the object refused its arguments";
         if (why)
             *why = "could not create";
         return nullptr;
     }
-    loader().boxes.push_back(x);
+    l.boxes.push_back(x);
     return x;
+}
+
+LW_API const char* lw_box_why(void) { return loader().why.c_str(); }
+
+LW_API const char* lw_box_tried(long i)
+{
+    const Loader& l = loader();
+    return i >= 0 && (size_t)i < l.paths.size() ? l.paths[(size_t)i].c_str() : nullptr;
+}
+
+LW_API void lw_classes(void (*fn)(const char* name, void* ctx), void* ctx)
+{
+    const Loader& l = loader();
+    std::set<std::string> names;
+    for (const std::string& dir : l.dirs) {
+        DIR* d = opendir(dir.c_str());
+        if (!d)
+            continue;
+        while (dirent* e = readdir(d)) {
+            std::string f = e->d_name;
+            if (f.size() > 3 && f.compare(f.size() - 3, 3, ".so") == 0 && f.rfind("lib", 0) != 0)
+                names.insert(f.substr(0, f.size() - 3));
+        }
+        closedir(d);
+    }
+    for (const auto& [alias, lib] : l.mappings)
+        if (names.count(lib))
+            names.insert(alias);
+    for (const std::string& n : names)
+        fn(n.c_str(), ctx);
 }
 
 // The class named NAME (or an alias), loading its library when needed.

@@ -12,6 +12,7 @@ void default_text(lw_event kind, const char* text)
     std::fprintf(stderr, "%s: %s\n", tag, text);
 }
 lw_text_fn g_text = default_text;
+t_object* g_text_box = nullptr;
 } // namespace
 
 std::string vformat(const char* fmt, va_list ap)
@@ -32,6 +33,14 @@ std::string vformat(const char* fmt, va_list ap)
 }
 
 void report(lw_event kind, const std::string& text) { g_text(kind, text.c_str()); }
+
+void report_about(t_object* box, lw_event kind, const std::string& text)
+{
+    t_object* outer = g_text_box;
+    g_text_box = box;
+    g_text(kind, text.c_str());
+    g_text_box = outer;
+}
 } // namespace host
 
 LW_API void lw_set_text_handler(lw_text_fn fn) { host::g_text = fn ? fn : host::default_text; }
@@ -55,3 +64,5 @@ LW_API void ouchstring(const char* fmt, ...)
     va_end(ap);
     host::report(LW_ALERT, text);
 }
+
+LW_API t_object* lw_text_box(void) { return host::g_text_box; }

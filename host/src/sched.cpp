@@ -17,7 +17,18 @@ struct Clock {
     double when;
     uint64_t seq;
     long slot; // heap position, -1 when not armed
+    double since;     // when its latest run of repeats began
+    uint64_t epoch;   // in which call of lw_advance
+    uint32_t repeats; // runs since then within one instant
 };
+
+// A clock that keeps re-arming itself at the time it runs (a zero delay fed
+// back, or a delay too small to move the time) would hold advance for ever;
+// past this many runs within one instant it is stopped. An instant is a
+// nanosecond, so that delays of 1e-20 ms, which move the time only while it
+// is near 0, end too.
+constexpr uint32_t kMaxRepeats = 1000;
+constexpr double kInstant = 1e-6;
 
 struct Qelem {
     t_object hdr;
@@ -50,6 +61,7 @@ struct Scheduler {
     std::vector<Entry> heap;
     std::deque<Task> tasks;
     bool advancing = false;
+    uint64_t epoch = 0; // calls of lw_advance
     bool draining = false;
     t_atom_long lockout = 0;
 
@@ -142,6 +154,15 @@ std::recursive_mutex& region()
     return *m;
 }
 
+void runaway(Clock* c)
+{
+    t_object* box = is_box(c->owner) ? (t_object*)c->owner : nullptr;
+    std::string name = box ? lw_box_label(box) : "";
+    if (box && name.empty())
+        name = lw_box_classname(box);
+    report_about(box, LW_ERROR, (name.empty() ? std::string("clock") : name) + ": clock runs away at one instant, stopped");
+}
+
 } // namespace
 
 void clock_destroy(t_object* c)
@@ -173,7 +194,7 @@ using namespace host;
 
 LW_API t_clock* clock_new(void* obj, method fn)
 {
-    Clock* c = new Clock{{kClockClass, nullptr}, obj, fn, 0, 0, -1};
+    Clock* c = new Clock{{kClockClass, nullptr}, obj, fn, 0, 0, -1, -1.0, 0, 0};
     return c;
 }
 
@@ -271,6 +292,7 @@ LW_API void lw_run_deferred(void)
     while (!s.tasks.empty()) {
         Task t = std::move(s.tasks.front());
         s.tasks.pop_front();
+        settle();
         if (t.q) {
             t.q->pending = false;
             ((void (*)(void*))t.q->fn)(t.q->owner);
@@ -284,15 +306,26 @@ LW_API void lw_run_deferred(void)
 LW_API void lw_advance(double ms)
 {
     Scheduler& s = sched();
-    if (!(ms > 0))
+    if (!(ms > 0) || !std::isfinite(ms))
         ms = 0;
     double target = s.now + ms;
     bool outer = !s.advancing;
+    if (outer)
+        s.epoch++;
     s.advancing = true;
     while (!s.heap.empty() && s.heap[0].when <= target) {
         Clock* c = s.heap[0].clock;
         s.remove(c);
         s.now = c->when;
+        if (!(c->when - c->since < kInstant) || c->epoch != s.epoch) {
+            c->since = c->when;
+            c->epoch = s.epoch;
+            c->repeats = 0;
+        } else if (++c->repeats >= kMaxRepeats) {
+            runaway(c);
+            continue;
+        }
+        settle();
         ((void (*)(void*))c->fn)(c->owner);
         lw_run_deferred();
     }

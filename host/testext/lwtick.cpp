@@ -1,6 +1,7 @@
 // A test-only external: arms a clock by the delay it receives and reports the
 // tick, repeating it "repeat" times; "later" sends through a deferred routine;
-// "divide" sends a quotient as a double that no 32-bit atom can hold.
+// "divide" sends a quotient as a double that no 32-bit atom can hold; "spin N
+// [MS]" re-arms silently N times MS (default 0) apart, then reports the tick.
 #include "lw.h"
 
 struct t_lwtick {
@@ -8,6 +9,8 @@ struct t_lwtick {
     t_clock* clock;
     double interval;
     t_atom_long repeats;
+    t_atom_long spins;
+    double spinwait;
     void* outlet;
 };
 
@@ -15,6 +18,11 @@ static t_class* lwtick_class;
 
 static void lwtick_tick(t_lwtick* x)
 {
+    if (x->spins > 0) {
+        x->spins--;
+        clock_fdelay(x->clock, x->spinwait);
+        return;
+    }
     double now;
     clock_getftime(&now);
     outlet_float(x->outlet, now);
@@ -26,20 +34,33 @@ static void lwtick_tick(t_lwtick* x)
 
 static void lwtick_float(t_lwtick* x, double ms)
 {
+    x->spins = 0;
     x->interval = ms;
     clock_fdelay(x->clock, ms);
 }
 
-static void lwtick_int(t_lwtick* x, t_atom_long ms) { clock_delay(x->clock, ms); }
+static void lwtick_int(t_lwtick* x, t_atom_long ms)
+{
+    x->spins = 0;
+    clock_delay(x->clock, ms);
+}
 
 static void lwtick_repeat(t_lwtick* x, t_atom_long n, double ms)
 {
+    x->spins = 0;
     x->repeats = n;
     x->interval = ms;
     clock_fdelay(x->clock, ms);
 }
 
 static void lwtick_stop(t_lwtick* x) { clock_unset(x->clock); }
+
+static void lwtick_spin(t_lwtick* x, t_atom_long n, double ms)
+{
+    x->spins = n;
+    x->spinwait = ms;
+    clock_fdelay(x->clock, ms);
+}
 
 static void lwtick_deferred(t_lwtick* x, t_symbol* s, long argc, t_atom* argv) { outlet_anything(x->outlet, s, argc, argv); }
 
@@ -70,6 +91,7 @@ LW_EXT_MAIN
     class_addmethod(c, (method)lwtick_int, "int", A_LONG, 0);
     class_addmethod(c, (method)lwtick_repeat, "repeat", A_LONG, A_FLOAT, 0);
     class_addmethod(c, (method)lwtick_stop, "stop", 0);
+    class_addmethod(c, (method)lwtick_spin, "spin", A_LONG, A_DEFFLOAT, 0);
     class_addmethod(c, (method)lwtick_later, "later", A_GIMME, 0);
     class_addmethod(c, (method)lwtick_post, "post", 0);
     class_addmethod(c, (method)lwtick_divide, "divide", A_FLOAT, A_FLOAT, 0);
