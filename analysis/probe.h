@@ -67,6 +67,14 @@ struct Family {
         c.call_inlet(assist, one, list, doc);
         return *this;
     }
+    // Numbers (as a double: an int, or the float's own double) and lists
+    // stored by the object's own rule.
+    Family& store_numbers(const char* assist, typename lw::Class<T>::ColdNumber number,
+                          typename lw::Class<T>::ColdList list, const char* doc)
+    {
+        c.number_inlet(assist, number, list, doc);
+        return *this;
+    }
     // The left inlet's int, float and list; kept so that "bang" can repeat
     // the last input through them.
     Family& inputs(Int i, Float f, List l, const char* doc)

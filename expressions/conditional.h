@@ -3,26 +3,20 @@
 // positional variable up to the highest one used.
 #pragma once
 
-#include "lw.h"
-#include "proxies.h"
+#include "object.h"
 
-namespace cond {
+namespace conditional {
 
 constexpr int kPositions = 9;
 enum Part { CONDITION, IFTRUE, IFFALSE, PARTS };
 
 struct t_cond {
-    t_object ob;
-    t_atom_long inletnum;
+    lw::Box box;
     void* expr[PARTS];
     t_atom args[PARTS][kPositions];
     int16_t noelse;
-    int16_t inlets; // proxies created
-    void* proxy[kPositions - 1];
     void* outlet;
 };
-
-inline t_class* cls = nullptr;
 
 inline bool holds(const t_atom& r)
 {
@@ -71,18 +65,13 @@ inline void in_int(t_cond* x, t_atom_long n) { store(x, true, n, 0.0); }
 inline void in_float(t_cond* x, double f) { store(x, false, 0, f); }
 inline void bang(t_cond* x) { evaluate(x); }
 
-inline void assist(t_cond*, void*, long kind, long index, char* s)
-{
-    static const char* const inlets[kPositions] = {"$i1 or $f1", "$i2 or $f2", "$i3 or $f3", "$i4 or $f4", "$i5 or $f5",
-                                                   "$i6 or $f6", "$i7 or $f7", "$i8 or $f8", "$i9 or $f9"};
-    lw::assist_texts(kind, index, s, inlets, {"Result of Conditional"});
-}
+// The inlets follow the expression, so they are made once it is built.
+inline long one_inlet(const lw::Args&) { return 1; }
 
-inline void* make(t_symbol*, long argc, t_atom* argv)
+inline bool create(t_cond* x, lw::Args& a)
 {
-    t_cond* x = (t_cond*)object_alloc(cls);
-    if (!x)
-        return nullptr;
+    long argc = a.argc;
+    t_atom* argv = a.argv;
     // Only the first "?" and the first ":" after it divide the text; any other
     // is left in its part, which the evaluator then refuses.
     t_symbol* question = gensym("?");
@@ -114,10 +103,8 @@ inline void* make(t_symbol*, long argc, t_atom* argv)
         for (int k = 0; k < kPositions; k++)
             if (x->args[p][k].a_type != A_NOTHING && k + 1 > highest)
                 highest = k + 1;
-    x->inlets = (int16_t)(highest - 1);
-    lw::proxies_new(x, x->proxy, highest - 1, &x->inletnum);
-    x->outlet = outlet_new(x, nullptr);
-    return x;
+    lw::box_proxies(&x->box, highest);
+    return true;
 }
 
 inline void destroy(t_cond* x)
@@ -125,18 +112,26 @@ inline void destroy(t_cond* x)
     for (void* e : x->expr)
         if (e)
             freeobject((t_object*)e);
-    lw::proxies_free(x->proxy, x->inlets);
 }
 
-inline int setup(const char* name)
+inline int setup(const char* name, const char* description)
 {
-    t_class* c = lw::class_begin(name, (method)make, (method)destroy, sizeof(t_cond));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)bang, "bang", 0);
-    lw::add_assist(c, (method)assist);
-    lw::class_finish(c, &cls);
-    return 0;
+    static const char* const inlets[kPositions] = {"$i1 or $f1", "$i2 or $f2", "$i3 or $f3", "$i4 or $f4", "$i5 or $f5",
+                                                   "$i6 or $f6", "$i7 or $f7", "$i8 or $f8", "$i9 or $f9"};
+    lw::Class<t_cond> c(name, description);
+    // every inlet sets its position; the left one then evaluates, so the frame routes none
+    c.inlet(inlets[0], "The value of $i1 and $f1; the expression is evaluated and its result goes out.");
+    for (int k = 1; k < kPositions; k++)
+        c.inlet(inlets[k], "The value of its position's variables, without output.");
+    c.inlets_from_args(one_inlet, "one inlet per position up to the highest variable the expression uses");
+    c.outlet(&t_cond::outlet, "Result of Conditional");
+    c.arg("condition ? value : value", "the expression; without the : part a false condition sends nothing");
+    c.create(create);
+    c.destroy(destroy);
+    c.message("int", in_int, "Sets the inlet's position; at the left inlet, evaluates.", lw::at_every_inlet);
+    c.message("float", in_float, "Sets the inlet's position; at the left inlet, evaluates.", lw::at_every_inlet);
+    c.message("bang", bang, "Evaluates with the values as they are.", lw::at_every_inlet);
+    return c.finish();
 }
 
-} // namespace cond
+} // namespace conditional

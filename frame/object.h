@@ -183,6 +183,7 @@ struct Class {
     using Cold = void (*)(T*, long inlet, const t_atom& a); // Call rule: one atom
     using ColdList = void (*)(T*, long inlet, long argc, t_atom* argv);
     using Create = bool (*)(T*, Args&);
+    using ColdNumber = void (*)(T*, long inlet, double value); // an int or the float's own double
     using Destroy = void (*)(T*);
     using Resized = void (*)(T*, t_atom_long oldsize, t_atom_long newsize);
     using SizeArg = t_atom_long (*)(const Args&);
@@ -197,6 +198,7 @@ struct Class {
         Cold cold = nullptr;
         ColdList coldlist = nullptr;
     };
+        ColdNumber number = nullptr;
     struct ClockDecl {
         long offset; // of the t_clock* (or t_qelem*) in the instance
         Tick tick;
@@ -283,6 +285,17 @@ struct Class {
         return *this;
     }
     // The number of inlets comes from the creation arguments; the declared
+    // A cold inlet whose ints and floats go to `number` as a double (a float
+    // as the double the handler was given, not its 32-bit copy), and lists to
+    // `list` (null: a list gives its first member).
+    Class& number_inlet(const char* assist, ColdNumber number, ColdList list = nullptr, const char* doc = nullptr)
+    {
+        rule(d.ninlets).kind = RuleKind::Call;
+        rule(d.ninlets).number = number;
+        rule(d.ninlets).coldlist = list;
+        d.inlets[d.ninlets++] = IoDecl{assist, doc, (uint8_t)InletKind::Proxy, RuleKind::Call};
+        return *this;
+    }
     // inlets give the texts (the last serves all to its right).
     Class& inlets_from_args(Count count, const char* how)
     {
@@ -643,6 +656,8 @@ struct Class {
             break;
         case RuleKind::Own:
             break;
+            else if (r.number && isnum(a))
+                r.number(x, in, atom_getfloat(&a));
         }
     }
 
@@ -667,6 +682,8 @@ struct Class {
             else
                 cold_atom(x, in, afloat(f));
         } else if (hot_float)
+            else if (r.kind == RuleKind::Call && r.number)
+                r.number(x, in, f);
             hot_float(x, f);
         else if (hot_int)
             hot_int(x, trunc_long(f));

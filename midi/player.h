@@ -120,12 +120,6 @@ inline void set_default(t_atom_long inlet, t_atom_long n, t_atom_long& velocity,
     }
 }
 
-// A cold number as the players read it: a float truncated toward zero.
-inline t_atom_long whole(const t_atom& a)
-{
-    return a.a_type == A_FLOAT ? lw::trunc_long(a.a_w.w_float) : atom_getlong(&a);
-}
-
 // Where a pass over the pitches starts: upwards from `first` in up mode, and
 // in up-down mode after a downward pass; otherwise downwards from `last`.
 inline t_atom_long start_pass(t_atom_long mode, t_atom_long& direction, t_atom_long first, t_atom_long last)

@@ -65,10 +65,7 @@ void in_list(t_qnonzero* x, t_symbol*, long argc, t_atom* argv)
 
 // The right inlet: a number is the location tested in incoming lists (a float
 // truncated), a list the truth values.
-void set_location(t_qnonzero* x, long, const t_atom& a)
-{
-    x->location = clip_location(x, a.a_type == A_FLOAT ? lw::trunc_long(a.a_w.w_float) : atom_getlong(&a));
-}
+void set_location(t_qnonzero* x, long, double v) { x->location = clip_location(x, lw::trunc_long(v)); }
 void store_truth(t_qnonzero* x, long, long argc, t_atom* argv) { set_truth(x, argc, argv); }
 
 // Steps on, back to 0 at the end of the truth list; a location left outside
@@ -109,7 +106,7 @@ LW_EXT_MAIN
                                          "incoming list.");
     probe::Family<t_qnonzero> f(c, &t_qnonzero::truth, lw::along(0));
     f.probe_inlet("Location to test", "An index tested in the stored truth list, or a list tested at the location.");
-    f.store_with("List to Store", set_location, store_truth,
+    f.store_numbers("List to Store", set_location, store_truth,
                  "A number: the location tested in incoming lists; a list: the truth values (nonzero is 1).");
     c.outlet(&t_qnonzero::nonzero, "bang if non zero");
     c.outlet(&t_qnonzero::untrue, "Input if untrue");

@@ -1,23 +1,17 @@
 // qbranch: for each member of a list of tests, the member at the same place
 // of the list for true or of the list for false.
-#include "lw.h"
-#include "proxies.h"
+#include "object.h"
 
 namespace {
 
 struct t_qbranch {
-    t_object ob;
-    void* proxy[2];
-    t_atom_long inletnum;
-    t_atom_long maxlistsize;
+    lw::Box box;
     lw::Buffer results;
     lw::Buffer iftrue;
     lw::Buffer iffalse;
     lw::Buffer tests;
     void* outlet;
 };
-
-t_class* cls = nullptr;
 
 t_atom truefill() { return lw::along(1); }
 t_atom falsefill() { return lw::along(0); }
@@ -49,12 +43,7 @@ lw::Buffer* target(t_qbranch* x, t_atom_long inlet) { return inlet == 1 ? &x->if
 
 void number(t_qbranch* x, const t_atom& a)
 {
-    t_atom_long in = lw::inlet(x);
-    if (in) {
-        lw::buffer_setall(*target(x, in), x->maxlistsize, a);
-        return;
-    }
-    lw::buffer_copy(x->tests, x->maxlistsize, 1, &a);
+    lw::buffer_copy(x->tests, x->box.maxlistsize, 1, &a);
     run(x);
 }
 
@@ -63,17 +52,20 @@ void in_float(t_qbranch* x, double f) { number(x, lw::afloat(f)); }
 
 void in_list(t_qbranch* x, t_symbol*, long argc, t_atom* argv)
 {
-    t_atom_long in = lw::inlet(x);
-    if (in) {
-        // only the first members change; the rest of the list stays
-        lw::Buffer& b = *target(x, in);
-        t_atom_long keep = b.count;
-        lw::buffer_copy(b, x->maxlistsize, argc, argv);
-        b.count = keep;
-        return;
-    }
-    lw::buffer_copy(x->tests, x->maxlistsize, argc, argv);
+    lw::buffer_copy(x->tests, x->box.maxlistsize, argc, argv);
     run(x);
+}
+
+// Inlets 1 and 2: a number fills the results for true or for false; a list
+// changes only their first members and the rest stays.
+void store_number(t_qbranch* x, long in, const t_atom& a) { lw::buffer_setall(*target(x, in), x->box.maxlistsize, a); }
+
+void store_list(t_qbranch* x, long in, long argc, t_atom* argv)
+{
+    lw::Buffer& b = *target(x, in);
+    t_atom_long keep = b.count;
+    lw::buffer_copy(b, x->box.maxlistsize, argc, argv);
+    b.count = keep;
 }
 
 void bang(t_qbranch* x)
@@ -82,64 +74,36 @@ void bang(t_qbranch* x)
         run(x);
 }
 
-t_max_err set_size(t_qbranch* x, void*, long argc, t_atom* argv)
+bool create(t_qbranch* x, lw::Args& a)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n)) {
-        t_atom zero = lw::along(0);
-        lw::buffer_resize(x->results, x->maxlistsize, n, zero);
-        lw::buffer_resize(x->iftrue, x->maxlistsize, n, truefill());
-        lw::buffer_resize(x->iffalse, x->maxlistsize, n, falsefill());
-        lw::buffer_resize(x->tests, x->maxlistsize, n, zero);
-        x->maxlistsize = n;
-    }
-    return MAX_ERR_NONE;
-}
-
-void assist(t_qbranch*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"List of tests", "List of results for true", "List of results for false"},
-                     {"result of test"});
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qbranch* x = (t_qbranch*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    lw::proxies_new(x, x->proxy, 2, &x->inletnum);
-    x->outlet = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    t_atom_long size = a.size;
-    x->maxlistsize = size;
-    t_atom zero = lw::along(0);
-    lw::buffer_new(x->results, size, zero);
-    lw::buffer_new(x->iftrue, size, truefill());
-    lw::buffer_new(x->iffalse, size, falsefill());
-    lw::buffer_new(x->tests, size, zero);
     // with three or more arguments the first two still name the results
     if (a.argc >= 1)
-        lw::buffer_setall(x->iftrue, size, a.argv[0]);
+        lw::buffer_setall(x->iftrue, a.size, a.argv[0]);
     if (a.argc >= 2)
-        lw::buffer_setall(x->iffalse, size, a.argv[1]);
-    return x;
-}
-
-void destroy(t_qbranch* x)
-{
-    lw::buffers_free(x->results, x->iftrue, x->iffalse, x->tests);
-    lw::proxies_free(x->proxy, 2);
+        lw::buffer_setall(x->iffalse, a.size, a.argv[1]);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qbranch", (method)make, (method)destroy, sizeof(t_qbranch));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)bang, "bang", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qbranch, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qbranch> c("qbranch", "For each member of a list of tests, picks the member at the same place of "
+                                       "the list for true or of the list for false.");
+    c.inlet("List of tests", "A number or list of tests (nonzero numbers and symbols pass); the results go out.");
+    c.call_inlet("List of results for true", store_number, store_list,
+                 "The results for passing tests: a number fills them all, a list replaces the first ones.");
+    c.call_inlet("List of results for false", store_number, store_list,
+                 "The results for failing tests: a number fills them all, a list replaces the first ones.");
+    c.outlet(&t_qbranch::outlet, "result of test");
+    c.arg("true false", "the result for every passing test (1) and for every failing one (0)");
+    c.listsize();
+    c.buffer(&t_qbranch::results, lw::along(0));
+    c.buffer(&t_qbranch::iftrue, truefill());
+    c.buffer(&t_qbranch::iffalse, falsefill());
+    c.buffer(&t_qbranch::tests, lw::along(0));
+    c.create(create);
+    c.inputs(in_int, in_float, in_list, "Runs the tests and sends the results.");
+    c.message("bang", bang, "Runs the last tests again.", lw::at_every_inlet);
+    return c.finish();
 }

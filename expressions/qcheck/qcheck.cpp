@@ -1,6 +1,6 @@
 // qcheck: each member of the input compared with the member at the same place
 // of a stored list by one relational operator, 1 or 0 per member.
-#include "lw.h"
+#include "object.h"
 
 namespace {
 
@@ -8,15 +8,13 @@ enum Op : t_atom_long { EQ, GT, LT, GE, LE, NE };
 constexpr const char* kOpNames[] = {"==", ">", "<", ">=", "<=", "!="};
 
 struct t_qcheck {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
+    lw::Box box;
     t_atom_long op;
-    lw::ListCore core; // stored: compared against; out: results; last: last input
+    lw::Buffer stored; // compared against
+    lw::Buffer out;    // results
+    lw::Buffer last;   // the last input
     void* outlet;
 };
-
-t_class* cls = nullptr;
 
 t_atom fill() { return lw::along(0); }
 
@@ -63,43 +61,31 @@ t_atom_long test(const t_atom& a, const t_atom& b, t_atom_long op)
 
 void test_list(t_qcheck* x, long argc, t_atom* argv)
 {
-    lw::ListCore& c = x->core;
-    lw::core_remember(c, argc, argv);
-    t_atom_long n = c.last.count;
+    lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
+    t_atom_long n = x->last.count;
     for (t_atom_long i = 0; i < n; i++)
-        atom_setlong(&c.out.atoms[i], test(c.last.atoms[i], c.stored.atoms[i], x->op));
-    c.out.count = n;
-    lw::out_numeric(x->outlet, n, c.out.atoms);
+        atom_setlong(&x->out.atoms[i], test(x->last.atoms[i], x->stored.atoms[i], x->op));
+    x->out.count = n;
+    lw::out_numeric(x->outlet, n, x->out.atoms);
 }
 
 void number(t_qcheck* x, const t_atom& a)
 {
-    lw::ListCore& c = x->core;
-    if (lw::inlet(x)) {
-        lw::buffer_setall(c.stored, c.maxlistsize, a);
-        return;
-    }
     // with no room at all the stored list reads as its fill
-    const t_atom against = c.maxlistsize > 0 ? c.stored.atoms[0] : fill();
+    const t_atom against = x->box.maxlistsize > 0 ? x->stored.atoms[0] : fill();
     outlet_int(x->outlet, test(a, against, x->op));
-    lw::core_remember(c, 1, &a);
+    lw::buffer_copy(x->last, x->box.maxlistsize, 1, &a);
 }
 
 void in_int(t_qcheck* x, t_atom_long n) { number(x, lw::along(n)); }
 void in_float(t_qcheck* x, double f) { number(x, lw::afloat(f)); }
 
-void in_list(t_qcheck* x, t_symbol*, long argc, t_atom* argv)
-{
-    if (lw::inlet(x))
-        lw::buffer_setlist(x->core.stored, x->core.maxlistsize, fill(), argc, argv);
-    else
-        test_list(x, argc, argv);
-}
+void in_list(t_qcheck* x, t_symbol*, long argc, t_atom* argv) { test_list(x, argc, argv); }
 
 void bang(t_qcheck* x)
 {
-    if (lw::inlet(x) == 0 && x->core.last.count > 0)
-        test_list(x, x->core.last.count, x->core.last.atoms);
+    if (lw::inlet(x) == 0 && x->last.count > 0)
+        test_list(x, x->last.count, x->last.atoms);
 }
 
 // An operator, then the list to compare against: two or more members as a
@@ -107,7 +93,7 @@ void bang(t_qcheck* x)
 void configure(t_qcheck* x, long argc, t_atom* argv)
 {
     if (argc > 0)
-        lw::buffer_setargs(x->core.stored, x->core.maxlistsize, fill(), argc, argv);
+        lw::buffer_setargs(x->stored, x->box.maxlistsize, fill(), argc, argv);
 }
 
 void anything(t_qcheck* x, t_symbol* s, long argc, t_atom* argv)
@@ -118,28 +104,8 @@ void anything(t_qcheck* x, t_symbol* s, long argc, t_atom* argv)
     configure(x, argc, argv);
 }
 
-t_max_err set_size(t_qcheck* x, void*, long argc, t_atom* argv)
+bool create(t_qcheck* x, lw::Args& a)
 {
-    t_atom_long n;
-    if (lw::setter_size(argc, argv, &n))
-        lw::core_resize(x->core, n, fill());
-    return MAX_ERR_NONE;
-}
-
-void assist(t_qcheck*, void*, long kind, long index, char* s)
-{
-    lw::assist_common(kind, index, s, "Data to test", "Data to test against", "result of test");
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qcheck* x = (t_qcheck*)object_alloc(cls);
-    if (!x)
-        return nullptr;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->outlet = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    lw::core_new(x->core, a.size, fill());
     x->op = EQ;
     long n = a.argc;
     t_atom* v = a.argv;
@@ -151,26 +117,30 @@ void* make(t_symbol*, long argc, t_atom* argv)
         n--;
         v++;
     }
-    lw::buffer_setargs(x->core.stored, x->core.maxlistsize, fill(), n, v);
-    return x;
-}
-
-void destroy(t_qcheck* x)
-{
-    lw::core_free(x->core);
-    freeobject((t_object*)x->proxy);
+    lw::buffer_setargs(x->stored, x->box.maxlistsize, fill(), n, v);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qcheck", (method)make, (method)destroy, sizeof(t_qcheck));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)anything, "anything", A_GIMME, 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qcheck, core.maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qcheck> c("qcheck", "Compares each member of the input with the member at the same place of a "
+                                     "stored list by one relational operator, 1 or 0 per member.");
+    c.inlet("Data to test", "A number or list tested; 1 or 0 per member goes out.");
+    c.store_inlet("Data to test against", &t_qcheck::stored, true,
+                  "The list compared against: a number fills every member, a list is followed by 0s.");
+    c.outlet(&t_qcheck::outlet, "result of test");
+    c.arg("operator list", "==, >, <, >=, <= or != (== when left out), then the list compared against");
+    c.listsize();
+    c.buffer(&t_qcheck::out, lw::along(0));
+    c.buffer(&t_qcheck::stored, fill());
+    c.buffer(&t_qcheck::last, lw::along(0));
+    c.create(create);
+    c.inputs(in_int, in_float, in_list, "Compares the number with the first stored member, or the list member by "
+                                        "member (symbols always pass).");
+    c.message("bang", bang, "Tests the last input again.", lw::at_every_inlet);
+    c.message("anything", anything, "An operator (==, >, <, >=, <=, !=), then optionally the list compared against.",
+              lw::at_every_inlet);
+    return c.finish();
 }

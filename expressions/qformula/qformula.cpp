@@ -2,7 +2,7 @@
 // numbers or over every member of a list. Terms name the current and earlier
 // inputs, earlier results and a constant; they become the host evaluator's
 // positional variables.
-#include "lw.h"
+#include "object.h"
 
 #include <cstring>
 
@@ -14,10 +14,7 @@ constexpr int kConstant = 4; // argument position of iC / fC
 constexpr long kMaxTextAtoms = 256;
 
 struct t_qformula {
-    t_object ob;
-    void* proxy;
-    t_atom_long inletnum;
-    t_atom_long maxlistsize;
+    lw::Box box;
     lw::Buffer results;
     t_atom args[kArgs];
     t_atom yhist[kHistory];  // newest last
@@ -29,8 +26,6 @@ struct t_qformula {
     void* outlet;
     void* expr;
 };
-
-t_class* cls = nullptr;
 
 // Each term names an argument position: 0-3 the inputs 0-3 steps back, 4 the
 // constant, 5-8 the results 1-4 steps back.
@@ -114,25 +109,12 @@ void set_constant(t_qformula* x, double v)
         atom_setlong(&c, lw::trunc_long(v));
 }
 
-void in_int(t_qformula* x, t_atom_long n)
-{
-    if (lw::inlet(x))
-        set_constant(x, (double)n);
-    else
-        left_int(x, n);
-}
-
-void in_float(t_qformula* x, double f)
-{
-    if (lw::inlet(x))
-        set_constant(x, f);
-    else
-        left_float(x, f);
-}
+// The right inlet sets the constant.
+void constant(t_qformula* x, long, double v) { set_constant(x, v); }
 
 void in_list(t_qformula* x, t_symbol*, long argc, t_atom* argv)
 {
-    t_atom_long n = argc < x->maxlistsize ? (t_atom_long)argc : x->maxlistsize;
+    t_atom_long n = argc < x->box.maxlistsize ? (t_atom_long)argc : x->box.maxlistsize;
     if (n < 0)
         n = 0;
     t_atom* res = x->results.atoms;
@@ -168,6 +150,9 @@ void in_list(t_qformula* x, t_symbol*, long argc, t_atom* argv)
     outlet_list(x->outlet, nullptr, n, res);
 }
 
+// A list is processed at either inlet.
+void cold_list(t_qformula* x, long, long argc, t_atom* argv) { in_list(x, nullptr, argc, argv); }
+
 void bang(t_qformula* x)
 {
     const t_atom& newest = x->inhist[kHistory - 1];
@@ -182,7 +167,7 @@ void bang(t_qformula* x)
 
 void seed(t_qformula* x, t_symbol*, long argc, t_atom* argv)
 {
-    t_atom_long n = lw::buffer_copy(x->results, x->maxlistsize, argc, argv);
+    t_atom_long n = lw::buffer_copy(x->results, x->box.maxlistsize, argc, argv);
     take_history(x->inhist, x->results.atoms, n);
     take_history(x->yhist, x->results.atoms, n);
     if (x->seedout)
@@ -200,19 +185,8 @@ void clear(t_qformula* x)
 void seedout(t_qformula* x) { x->seedout = 1; }
 void noseedout(t_qformula* x) { x->seedout = 0; }
 
-t_max_err set_size(t_qformula* x, void*, long argc, t_atom* argv)
+bool create(t_qformula* x, lw::Args& a)
 {
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->results);
-}
-
-void assist(t_qformula*, void*, long kind, long index, char* s)
-{
-    lw::assist_common(kind, index, s, "List to process", "List of results", "Merged Lists (A1 B1 A2 etc)");
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    lw::Args a = lw::scan_args(argc, argv);
     long count = a.argc < kMaxTextAtoms ? a.argc : kMaxTextAtoms;
     t_atom text[kMaxTextAtoms];
     int32_t inmap[kHistory], ymap[kHistory];
@@ -256,48 +230,42 @@ void* make(t_symbol*, long argc, t_atom* argv)
         }
     }
     t_atom types[kArgs] = {};
-    void* expr = expr_new(count, text, types);
-    if (!expr)
-        return nullptr;
-
-    t_qformula* x = (t_qformula*)object_alloc(cls);
-    if (!x) {
-        freeobject((t_object*)expr);
-        return nullptr;
-    }
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->outlet = outlet_new(x, nullptr);
-    lw::buffers_new(x->maxlistsize, a.size, lw::along(0), x->results);
-    x->expr = expr;
+    x->expr = expr_new(count, text, types);
+    if (!x->expr)
+        return false;
     std::memcpy(x->args, types, sizeof types);
     x->args[kConstant].a_w.w_long = 0;
     std::memcpy(x->inmap, inmap, sizeof inmap);
     std::memcpy(x->ymap, ymap, sizeof ymap);
     x->depth = inputs ? 0 : depth;
     x->seedout = 1;
-    return x;
+    return true;
 }
 
-void destroy(t_qformula* x)
-{
-    lw::buffer_free(x->results);
-    freeobject((t_object*)x->expr);
-    freeobject((t_object*)x->proxy);
-}
+void destroy(t_qformula* x) { freeobject((t_object*)x->expr); }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qformula", (method)make, (method)destroy, sizeof(t_qformula));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)seed, "seed", A_GIMME, 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    class_addmethod(c, (method)seedout, "seedout", 0);
-    class_addmethod(c, (method)noseedout, "noseedout", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qformula, maxlistsize), (method)set_size);
-    lw::class_finish(c, &cls);
-    return 0;
+    lw::Class<t_qformula> c("qformula", "Evaluates an expression typed into the box over a stream of numbers or "
+                                         "over every member of a list, with terms for earlier inputs and results.");
+    c.inlet("List to process", "A number evaluated as the next input, or a list evaluated member by member.");
+    c.number_inlet("List of results", constant, cold_list,
+                   "A number sets the constant iC / fC; a list is processed as at the left inlet.");
+    c.outlet(&t_qformula::outlet, "Merged Lists (A1 B1 A2 etc)");
+    c.arg("expression", "the expression, with the terms in, in-1 ... in-3, iy-1 ... iy-4, iC and their f forms");
+    c.listsize();
+    c.buffer(&t_qformula::results, lw::along(0));
+    c.create(create);
+    c.destroy(destroy);
+    c.inputs(left_int, left_float, in_list, "Evaluates the number as the next input, or every member of the list.");
+    c.message("bang", bang, "Evaluates the next input guessed from the last two (twice the last minus the one "
+                            "before).", lw::at_every_inlet);
+    c.message("seed", seed, "Sets the earlier inputs and results from a list (sent on with seedout).",
+              lw::at_every_inlet);
+    c.message("clear", clear, "Sets the earlier inputs and results to 0.", lw::at_every_inlet);
+    c.message("seedout", seedout, "seed sends its list on.", lw::at_every_inlet);
+    c.message("noseedout", noseedout, "seed sends nothing.", lw::at_every_inlet);
+    return c.finish();
 }

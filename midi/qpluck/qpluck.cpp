@@ -113,9 +113,9 @@ void in_int(t_qpluck* x, t_atom_long n)
 }
 
 // Inlets 1 to 3: velocity, duration and rate.
-void in_default(t_qpluck* x, long inlet, const t_atom& a)
+void in_default(t_qpluck* x, long inlet, double v)
 {
-    midi::set_default(inlet, midi::whole(a), x->velocity, x->duration, x->rate);
+    midi::set_default(inlet, lw::trunc_long(v), x->velocity, x->duration, x->rate);
 }
 
 void in_float(t_qpluck* x, double f) { in_int(x, lw::trunc_long(f)); }
@@ -126,7 +126,7 @@ void setharp(t_qpluck* x, t_atom_long harp, long argc, t_atom* argv)
         t_atom_long n = atom_getlong(argv);
         t_atom_long in = lw::inlet(x);
         if (n != 0 && in != 0)
-            in_default(x, in, lw::along(n));
+            in_default(x, in, (double)n);
         else if (n != 0)
             in_int(x, n);
     }
@@ -171,9 +171,9 @@ LW_EXT_MAIN
     lw::Class<t_qpluck> c("qpluck", "Strums a stored chord and plays single notes that ring or cut the previous "
                                      "one, ending every note itself.");
     c.inlet("Pitch", "A pitch to play; a list stores the chord and strums it.");
-    c.call_inlet("velocity", in_default, cold_list, "The velocity (0 to 127); a list stores the chord.");
-    c.call_inlet("Duration", in_default, cold_list, "The duration in ms (above 0); a list stores the chord.");
-    c.call_inlet("Rate", in_default, cold_list, "The ms between strummed notes (0: all at once); a list stores the chord.");
+    c.number_inlet("velocity", in_default, cold_list, "The velocity (0 to 127); a list stores the chord.");
+    c.number_inlet("Duration", in_default, cold_list, "The duration in ms (above 0); a list stores the chord.");
+    c.number_inlet("Rate", in_default, cold_list, "The ms between strummed notes (0: all at once); a list stores the chord.");
     midi::declare<&t_qpluck::player>(c, "Pitch", "velocity");
     c.outlets_past_last();
     c.arg("velocity duration rate", "the velocity (64), duration (1000 ms) and strum rate (2 ms), each if above 0");

@@ -73,9 +73,9 @@ void in_int(t_qroll* x, t_atom_long n)
 void in_float(t_qroll* x, double f) { in_int(x, lw::trunc_long(f)); }
 
 // Inlets 1 to 3: the defaults.
-void in_default(t_qroll* x, long inlet, const t_atom& a)
+void in_default(t_qroll* x, long inlet, double v)
 {
-    midi::set_default(inlet, midi::whole(a), x->defvel, x->defdur, x->defrate);
+    midi::set_default(inlet, lw::trunc_long(v), x->defvel, x->defdur, x->defrate);
 }
 
 void in_list(t_qroll* x, t_symbol*, long argc, t_atom* argv)
@@ -329,9 +329,9 @@ LW_EXT_MAIN
     lw::Class<t_qroll> c("qroll", "Plays single notes, rolls on one pitch and tremolos over a list of pitches, "
                                    "ending every note itself.");
     c.inlet("Pitch", "A pitch to play, a list pitch velocity duration, or the messages below.");
-    c.call_inlet("Velocity", in_default, cold_list, "The default velocity (0 to 127); a list plays a note.");
-    c.call_inlet("Duration", in_default, cold_list, "The default duration in ms (above 0); a list plays a note.");
-    c.call_inlet("tremolo rate", in_default, cold_list,
+    c.number_inlet("Velocity", in_default, cold_list, "The default velocity (0 to 127); a list plays a note.");
+    c.number_inlet("Duration", in_default, cold_list, "The default duration in ms (above 0); a list plays a note.");
+    c.number_inlet("tremolo rate", in_default, cold_list,
                  "The default rate in ms (0 or more) of tremolos and rolls; a list plays a note.");
     midi::declare<&t_qroll::player>(c, "Pitch", "Velocity");
     c.outlets_past_last();
