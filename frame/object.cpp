@@ -99,7 +99,7 @@ void decl_finish(t_class* c, method setter, long sizeoffset)
     for (int i = 0; i < g_decl.naliases; i++)
         class_alias(c, gensym(g_decl.aliases[i]));
     if (g_decl.findercategory)
-        finder_addclass(g_decl.findercategory, g_decl.name);
+        finder_addclass(g_decl.findercategory, g_decl.findername ? g_decl.findername : g_decl.name);
     if (g_decl.banner)
         banner();
 }

@@ -101,6 +101,7 @@ struct Decl {
     const char* aliases[kDeclAliases] = {}; // more names of the class (class_alias)
     int naliases = 0;
     const char* findercategory = nullptr; // its object-finder entry, if any
+    const char* findername = nullptr;     // the name in that entry (null: the class name)
     bool assist = true;
     method assistfn = nullptr; // the object's own assistance, where texts depend on the instance
     method inletinfofn = nullptr; // the object's own answer to which inlets are cold
@@ -182,8 +183,8 @@ struct Class {
     using List = void (*)(T*, t_symbol*, long, t_atom*);
     using Cold = void (*)(T*, long inlet, const t_atom& a); // Call rule: one atom
     using ColdList = void (*)(T*, long inlet, long argc, t_atom* argv);
-    using Create = bool (*)(T*, Args&);
     using ColdNumber = void (*)(T*, long inlet, double value); // an int or the float's own double
+    using Create = bool (*)(T*, Args&);
     using Destroy = void (*)(T*);
     using Resized = void (*)(T*, t_atom_long oldsize, t_atom_long newsize);
     using SizeArg = t_atom_long (*)(const Args&);
@@ -197,8 +198,8 @@ struct Class {
         double T::*dfield = nullptr;
         Cold cold = nullptr;
         ColdList coldlist = nullptr;
-    };
         ColdNumber number = nullptr;
+    };
     struct ClockDecl {
         long offset; // of the t_clock* (or t_qelem*) in the instance
         Tick tick;
@@ -284,7 +285,6 @@ struct Class {
         d.inlets[d.ninlets++] = IoDecl{assist, doc, (uint8_t)InletKind::Proxy, RuleKind::Call};
         return *this;
     }
-    // The number of inlets comes from the creation arguments; the declared
     // A cold inlet whose ints and floats go to `number` as a double (a float
     // as the double the handler was given, not its 32-bit copy), and lists to
     // `list` (null: a list gives its first member).
@@ -296,6 +296,7 @@ struct Class {
         d.inlets[d.ninlets++] = IoDecl{assist, doc, (uint8_t)InletKind::Proxy, RuleKind::Call};
         return *this;
     }
+    // The number of inlets comes from the creation arguments; the declared
     // inlets give the texts (the last serves all to its right).
     Class& inlets_from_args(Count count, const char* how)
     {
@@ -461,10 +462,12 @@ struct Class {
         d.aliases[d.naliases++] = name;
         return *this;
     }
-    // An entry in the host's object finder under `category`.
-    Class& finder(const char* category)
+    // An entry in the host's object finder under `category`, listed as
+    // `entry` (the class name when null).
+    Class& finder(const char* category, const char* entry = nullptr)
     {
         d.findercategory = category;
+        d.findername = entry;
         return *this;
     }
     // The pair "@NAME N" is looked for only among the first `n` arguments.
@@ -653,11 +656,11 @@ struct Class {
         case RuleKind::Call:
             if (r.cold)
                 r.cold(x, in, a);
+            else if (r.number && isnum(a))
+                r.number(x, in, atom_getfloat(&a));
             break;
         case RuleKind::Own:
             break;
-            else if (r.number && isnum(a))
-                r.number(x, in, atom_getfloat(&a));
         }
     }
 
@@ -679,11 +682,11 @@ struct Class {
             // a double field keeps the double the handler was given
             if (r.kind == RuleKind::SetDouble)
                 x->*r.dfield = f;
+            else if (r.kind == RuleKind::Call && r.number)
+                r.number(x, in, f);
             else
                 cold_atom(x, in, afloat(f));
         } else if (hot_float)
-            else if (r.kind == RuleKind::Call && r.number)
-                r.number(x, in, f);
             hot_float(x, f);
         else if (hot_int)
             hot_int(x, trunc_long(f));
