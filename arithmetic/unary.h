@@ -150,13 +150,22 @@ struct Totals {
         clear(x);
     }
 
-    // The messages both objects take, declared once.
-    static void declare(lw::Class<T>& c)
+    // The messages both objects take, declared once; `bounded` words them
+    // for totals kept within bounds.
+    static void declare(lw::Class<T>& c, bool bounded)
     {
-        c.message("int", in_int, "Adds the number to every total.", lw::at_every_inlet);
-        c.message("float", in_float, "Adds the number to every total; an integer total becomes a float.",
+        c.message("int", in_int,
+                  bounded ? "Adds the number to every total and bounds it; the left inlet then sends the totals."
+                          : "Adds the number to every total; the left inlet then sends the totals.",
                   lw::at_every_inlet);
-        c.message("list", in_list, "Adds member by member; a symbol member adds nothing.", lw::at_every_inlet);
+        c.message("float", in_float,
+                  bounded ? "As int; an integer total becomes a float, bounded by the float bounds."
+                          : "As int; an integer total becomes a float.",
+                  lw::at_every_inlet);
+        c.message("list", in_list,
+                  bounded ? "Adds member by member and bounds each total added to; a symbol member adds nothing."
+                          : "Adds member by member; a symbol member adds nothing.",
+                  lw::at_every_inlet);
         c.message("bang", send, "Sends the totals.", lw::at_every_inlet);
         c.message("clear", clear, "Every total becomes the integer 0; one total is sent from then on.",
                   lw::at_every_inlet);

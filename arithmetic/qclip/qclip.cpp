@@ -58,7 +58,7 @@ LW_EXT_MAIN
     c.arg("low high", "the bounds (default 0 and 1); an int sets both forms, a float its own and its truncation");
     c.listsize();
     c.buffer(&t_qclip::sum, lw::along(0));
-    Totals::declare(c);
+    Totals::declare(c, true);
     c.message("addto", addto, "addto INDEX VALUE adds the value to the one total at INDEX (from 0).",
               lw::at_every_inlet);
     c.create(create);

@@ -113,7 +113,8 @@ LW_EXT_MAIN
     lw::Class<t_qquantize> c("qquantize", "Rounds numbers to a number of decimal places, half to even.");
     c.inlet("Numbers to round off", "A number or a list.");
     c.outlet(&t_qquantize::outlet, "Rounded Values");
-    c.arg("places", "decimal places, -8 to 8 (default 0); any argument at all makes the results floats");
+    c.arg("places", "decimal places, -8 to 8 (default 0); any argument at all, an @maxlistsize pair too, makes the "
+                     "results floats");
     c.listsize();
     c.size_scan_limit(1);
     c.size_from_args(unary::whole_size);

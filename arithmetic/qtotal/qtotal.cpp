@@ -61,13 +61,14 @@ LW_EXT_MAIN
     c.inlet("Add and output", "A number adds to every total, a list member by member; the totals go out.");
     c.inlet("Add to stored list", "Adds as the left inlet does, without output.");
     c.outlet(&t_qtotal::outlet, "Accumulated totals");
-    c.arg("list", "the starting list: one number starts every total, several start the totals in order");
+    c.arg("list", "the starting list: one number starts every total, several start the totals in order (a symbol, "
+                  "and an @maxlistsize pair among several, stand as int 0s)");
     c.listsize();
     c.size_scan_limit(1);
     c.size_from_args(unary::whole_size);
     c.buffer(&t_qtotal::restore, lw::along(0));
     c.buffer(&t_qtotal::sum, lw::along(0));
-    Totals::declare(c);
+    Totals::declare(c, false);
     c.message("restore", restore, "The starting list replaces the first totals; the count becomes its length.",
               lw::at_every_inlet);
     c.create(create);
