@@ -196,6 +196,16 @@ t_atom parse_atom(const Token& t)
 
 namespace {
 
+// A repeat block being run: its lines with their line numbers, the passes
+// to make, where it is, and the name its pass number goes by ("" for none).
+struct Block {
+    std::vector<std::pair<long, std::string>> lines;
+    long passes = 0;
+    long pass = 0;
+    size_t at = 0;
+    std::string name;
+};
+
 struct Session {
     Options opt;
     std::unordered_map<std::string, t_object*> boxes;
@@ -206,6 +216,9 @@ struct Session {
     bool failed = false;
     bool quit = false;
     Plot plot;
+    std::istream* in = nullptr;
+    long streamline = 0;       // lines read from the input so far
+    std::vector<Block> blocks; // repeat blocks running, innermost last
 };
 
 Session* g_session = nullptr;
@@ -538,6 +551,7 @@ void cmd_help(Session&, const std::vector<Token>&)
         "objects                          the classes that can be made",
         "boxes                            the boxes made, in order",
         "box NAME                         a box's class, inlets, outlets and attributes",
+        "repeat N [NAME] ... end          run the lines up to end N times ($NAME: the pass, 1 to N)",
         "help                             this list",
         "quit                             end the run (end of input does too)",
     };
@@ -546,6 +560,64 @@ void cmd_help(Session&, const std::vector<Token>&)
 }
 
 void cmd_quit(Session& s, const std::vector<Token>&) { s.quit = true; }
+
+bool next_line(Session& s, std::istream& in, std::string& line);
+
+// The next line of the innermost block's pass, or of the input when no block
+// runs; false at the end of either.
+bool take_line(Session& s, std::string& line, long* no)
+{
+    if (!s.blocks.empty()) {
+        Block& b = s.blocks.back();
+        if (b.at == b.lines.size())
+            return false;
+        *no = b.lines[b.at].first;
+        line = b.lines[b.at++].second;
+        return true;
+    }
+    if (!next_line(s, *s.in, line))
+        return false;
+    *no = s.line;
+    return true;
+}
+
+// repeat N [NAME] ... end: the lines up to the matching end run N times;
+// $NAME in them stands for the pass, 1 to N.
+void cmd_repeat(Session& s, const std::vector<Token>& w)
+{
+    long at = s.line;
+    Block b;
+    int depth = 1;
+    std::string line, error;
+    std::vector<Token> t;
+    long no;
+    while (take_line(s, line, &no)) {
+        if (tokenize(line, t, &error) && !t.empty() && !t[0].quoted) {
+            if (t[0].text == "repeat")
+                depth++;
+            else if (t[0].text == "end" && --depth == 0)
+                break;
+        }
+        b.lines.push_back({no, line});
+    }
+    long end = s.line;
+    s.line = at;
+    long n = -1;
+    if (depth != 0)
+        mistake(s, "repeat without end");
+    else if (w.size() < 2 || !read_index(w[1], &n) || n < 0)
+        mistake(s, "repeat needs a count of 0 or more" + (w.size() < 2 ? std::string() : ": " + w[1].text));
+    else if (w.size() > 3)
+        mistake(s, "repeat takes a count and at most a name");
+    else if (n > 0 && !b.lines.empty()) {
+        b.passes = n;
+        b.name = w.size() > 2 ? "$" + w[2].text : "";
+        s.blocks.push_back(std::move(b));
+    }
+    s.line = end;
+}
+
+void cmd_end(Session& s, const std::vector<Token>&) { mistake(s, "end without repeat"); }
 
 void on_dialog(const char* text) { emit(std::string("dialog: ") + text); }
 
@@ -557,15 +629,52 @@ const std::unordered_map<std::string, Command>& commands()
         {"new", cmd_new},         {"send", cmd_send},       {"connect", cmd_connect}, {"free", cmd_free},
         {"advance", cmd_advance}, {"assist", cmd_assist},   {"attr", cmd_attr},       {"dialog", cmd_dialog},
         {"box", cmd_box},         {"boxes", cmd_boxes},     {"objects", cmd_objects}, {"help", cmd_help},
-        {"quit", cmd_quit},
+        {"quit", cmd_quit},       {"repeat", cmd_repeat},   {"end", cmd_end},
     };
     return c;
 }
 
 // The next line: typed with line editing and history when the input is a
 // terminal and the build has them, otherwise read as it comes.
+// A line of a running repeat block, with $NAME of every block around it
+// replaced by that block's pass.
+std::string block_line(const Session& s, const std::string& text)
+{
+    std::string line = text;
+    for (auto b = s.blocks.rbegin(); b != s.blocks.rend(); ++b) {
+        if (b->name.empty())
+            continue;
+        std::string pass = std::to_string(b->pass + 1);
+        for (size_t i = line.find(b->name); i != std::string::npos; i = line.find(b->name, i)) {
+            size_t e = i + b->name.size();
+            bool whole = (i == 0 || std::isspace((unsigned char)line[i - 1])) &&
+                         (e == line.size() || std::isspace((unsigned char)line[e]));
+            if (whole) {
+                line.replace(i, b->name.size(), pass);
+                i += pass.size();
+            } else
+                i = e;
+        }
+    }
+    return line;
+}
+
 bool next_line(Session& s, std::istream& in, std::string& line)
 {
+    while (!s.blocks.empty()) {
+        Block& b = s.blocks.back();
+        if (b.at == b.lines.size()) {
+            b.at = 0;
+            if (++b.pass >= b.passes) {
+                s.blocks.pop_back();
+                continue;
+            }
+        }
+        s.line = b.lines[b.at].first;
+        line = block_line(s, b.lines[b.at++].second);
+        return true;
+    }
+    s.line = ++s.streamline;
 #ifdef LW_LINE_EDITING
     if (s.opt.prompt) {
         char* l = readline("lw> ");
@@ -605,8 +714,8 @@ int run(std::istream& in, const Options& opt)
     lw_observe_new_outlets(true);
     std::string line;
     std::vector<Token> words;
+    s.in = &in;
     while (!s.quit && next_line(s, in, line)) {
-        s.line++;
         std::string error;
         size_t first = line.find_first_not_of(" \t\r");
         if (s.opt.echo) {
