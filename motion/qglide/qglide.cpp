@@ -1,20 +1,16 @@
 // qglide: moves towards a target at a fixed speed; how far it has come is read
 // from the scheduler's clock at each update, driven by bangs, an internal
 // clock, or both. A list is a chain of targets visited in turn.
-#include "lw.h"
-#include "proxies.h"
+#include "object.h"
 
 namespace {
 
 struct t_qglide {
-    t_object ob;
-    void* proxy[2];
+    lw::Box box;
     t_clock* clock;
-    t_atom_long maxlistsize;
     lw::Buffer targets;
     t_atom_long listpos;
     int16_t listmode;
-    t_atom_long inletnum;
     double rate; // units per ms
     double current;
     double start;
@@ -25,8 +21,6 @@ struct t_qglide {
     void* arrivedout;
     void* outlet;
 };
-
-t_class* qglide_class = nullptr;
 
 double now()
 {
@@ -99,27 +93,22 @@ void tick(t_qglide* x)
 
 void in_number(t_qglide* x, double v)
 {
-    switch (lw::inlet(x)) {
-    case 0:
-        x->listmode = 0;
-        x->target = v;
-        begin_moving(x);
-        break;
-    case 1:
-        x->rate = v > 0 ? 1.0 / v : 1.0;
-        break;
-    default:
-        x->interval = v >= 0 ? v : 0;
-        break;
-    }
+    x->listmode = 0;
+    x->target = v;
+    begin_moving(x);
 }
 
 void in_int(t_qglide* x, t_atom_long n) { in_number(x, n); }
 void in_float(t_qglide* x, double f) { in_number(x, f); }
 
+// Inlet 1: the speed in ms per unit (0 or less: 1); inlet 2: the update
+// interval in ms (less than 0: 0, bangs only).
+void set_speed(t_qglide* x, long, double v) { x->rate = v > 0 ? 1.0 / v : 1.0; }
+void set_interval(t_qglide* x, long, double v) { x->interval = v >= 0 ? v : 0; }
+
 void in_list(t_qglide* x, t_symbol*, long argc, t_atom* argv)
 {
-    t_atom_long n = lw::fit(argc, x->maxlistsize);
+    t_atom_long n = lw::fit(argc, x->box.maxlistsize);
     if (n == 0)
         return;
     t_atom* t = x->targets.atoms;
@@ -135,6 +124,9 @@ void in_list(t_qglide* x, t_symbol*, long argc, t_atom* argv)
     x->target = atom_getfloat(&t[0]);
     begin_moving(x);
 }
+
+// A list is a chain of targets at every inlet.
+void cold_list(t_qglide* x, long, long argc, t_atom* argv) { in_list(x, nullptr, argc, argv); }
 
 void stop(t_qglide* x)
 {
@@ -153,27 +145,8 @@ void set(t_qglide* x, t_symbol*, long argc, t_atom* argv)
         x->current = atom_getfloat(argv);
 }
 
-t_max_err set_size(t_qglide* x, void*, long argc, t_atom* argv)
+bool create(t_qglide* x, lw::Args& a)
 {
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::afloat(0), x->targets);
-}
-
-void assist(t_qglide*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"New target", "speed in ms/unit", "interval in ms"},
-                     {"current value ", "Bang at destination"}, lw::Past::Last);
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qglide* x = (t_qglide*)object_alloc(qglide_class);
-    if (!x)
-        return nullptr;
-    lw::proxies_new(x, x->proxy, 2, &x->inletnum);
-    x->arrivedout = outlet_new(x, nullptr);
-    x->outlet = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    lw::buffers_new(x->maxlistsize, a.size, lw::afloat(0), x->targets);
     x->rate = 0.1;
     if (a.argc >= 1 && lw::isnum(a.argv[0])) {
         x->current = atom_getfloat(&a.argv[0]);
@@ -189,29 +162,30 @@ void* make(t_symbol*, long argc, t_atom* argv)
         x->interval = i >= 0 ? i : 0;
     }
     x->lastupdate = now();
-    x->clock = clock_new(x, (method)tick);
-    return x;
-}
-
-void destroy(t_qglide* x)
-{
-    freeobject((t_object*)x->clock);
-    lw::proxies_free(x->proxy, 2);
-    lw::buffer_free(x->targets);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qglide", (method)make, (method)destroy, sizeof(t_qglide));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)tick, "bang", 0);
-    class_addmethod(c, (method)stop, "stop", 0);
-    class_addmethod(c, (method)resume, "resume", 0);
-    class_addmethod(c, (method)set, "set", A_GIMME, 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qglide, maxlistsize), (method)set_size);
-    lw::class_finish(c, &qglide_class);
-    return 0;
+    lw::Class<t_qglide> c("qglide", "Moves towards a target at a fixed speed, updated by bangs, by its own clock "
+                                     "or both; a list is a chain of targets visited in turn.");
+    c.inlet("New target", "A number to move to, or a list of targets visited in turn; the current value goes out.");
+    c.number_inlet("speed in ms/unit", set_speed, cold_list, "The speed in ms per unit (0 or less: 1).");
+    c.number_inlet("interval in ms", set_interval, cold_list, "The clock's update interval in ms (0: bangs only).");
+    c.outlet(&t_qglide::outlet, "current value ");
+    c.outlet(&t_qglide::arrivedout, "Bang at destination");
+    c.outlets_past_last();
+    c.arg("start speed interval", "the starting value, the speed in ms per unit (10) and the update interval in ms");
+    c.listsize();
+    c.buffer(&t_qglide::targets, lw::afloat(0));
+    c.clock(&t_qglide::clock, tick);
+    c.create(create);
+    c.inputs(in_int, in_float, in_list, "Starts moving towards the number, or along the list of targets.");
+    c.message("bang", tick, "Updates the value now and sends it.", lw::at_every_inlet);
+    c.message("stop", stop, "Stops where it is.", lw::at_every_inlet);
+    c.message("resume", resume, "Moves on towards the target.", lw::at_every_inlet);
+    c.message("set", set, "Sets the current value without output.", lw::at_every_inlet);
+    return c.finish();
 }

@@ -1,7 +1,6 @@
 // qramp: ramps to a target in a transition time, one value every granularity
 // ms; a list of target/time pairs plays as a chain of segments.
-#include "lw.h"
-#include "proxies.h"
+#include "object.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,11 +8,8 @@
 namespace {
 
 struct t_qramp {
-    t_object ob;
-    void* proxy[2];
-    t_atom_long inletnum;
+    lw::Box box;
     t_clock* clock;
-    t_atom_long maxlistsize;
     int16_t floatmode;
     lw::Buffer segments; // target, time, target, time ... as floats
     t_atom_long pairpos;
@@ -37,8 +33,6 @@ struct t_qramp {
     void* endout;
     void* outlet;
 };
-
-t_class* qramp_class = nullptr;
 
 double now()
 {
@@ -211,7 +205,7 @@ void in_float(t_qramp* x, double f)
 
 void in_list(t_qramp* x, t_symbol*, long argc, t_atom* argv)
 {
-    t_atom_long n = lw::fit(argc, x->maxlistsize);
+    t_atom_long n = lw::fit(argc, x->box.maxlistsize);
     if (n == 0)
         return;
     if (n == 1) {
@@ -281,27 +275,8 @@ void stop(t_qramp* x)
 // The running segment goes on, and now ends with the bang.
 void clear(t_qramp* x) { forget_list(x); }
 
-t_max_err set_size(t_qramp* x, void*, long argc, t_atom* argv)
+bool create(t_qramp* x, lw::Args& a)
 {
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::afloat(0), x->segments);
-}
-
-void assist(t_qramp*, void*, long kind, long index, char* s)
-{
-    lw::assist_texts(kind, index, s, {"target", "Transition time", "Granularity"}, {"Line", "bang at end"},
-                     lw::Past::Last);
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_qramp* x = (t_qramp*)object_alloc(qramp_class);
-    if (!x)
-        return nullptr;
-    lw::proxies_new(x, x->proxy, 2, &x->inletnum);
-    x->endout = outlet_new(x, nullptr);
-    x->outlet = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    lw::buffers_new(x->maxlistsize, a.size, lw::afloat(0), x->segments);
     x->lasttarget = 1.0;
     x->storedtime = 1000;
     x->granularity = 20;
@@ -317,29 +292,34 @@ void* make(t_symbol*, long argc, t_atom* argv)
     x->base = x->current;
     x->segtime = x->storedtime;
     x->tden = x->iden = 1;
-    x->clock = clock_new(x, (method)step);
-    return x;
-}
-
-void destroy(t_qramp* x)
-{
-    freeobject((t_object*)x->clock);
-    lw::proxies_free(x->proxy, 2);
-    lw::buffer_free(x->segments);
+    return true;
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qramp", (method)make, (method)destroy, sizeof(t_qramp));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)bang, "bang", 0);
-    class_addmethod(c, (method)set, "set", A_GIMME, 0);
-    class_addmethod(c, (method)stop, "stop", 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_qramp, maxlistsize), (method)set_size);
-    lw::class_finish(c, &qramp_class);
-    return 0;
+    lw::Class<t_qramp> c("qramp", "Ramps to a target in a transition time, one value every granularity ms; a list "
+                                   "of target/time pairs plays as a chain of segments.");
+    // an int at inlet 1 or 2 sets a time, but a float or a list there ramps as
+    // at the left inlet, so the inlets are the object's own
+    c.inlet("target", "A target reached in the transition time, or a list of target/time pairs.");
+    c.inlet("Transition time", "An int: the transition time in ms; a float or list ramps as at the left inlet.");
+    c.inlet("Granularity", "An int: ms between values (1 or more); a float or list ramps as at the left inlet.");
+    c.outlet(&t_qramp::outlet, "Line");
+    c.outlet(&t_qramp::endout, "bang at end");
+    c.outlets_past_last();
+    c.arg("start time granularity", "the starting value (a float starts float mode), the transition time (1000 ms) "
+                                    "and the granularity (20 ms)");
+    c.listsize();
+    c.buffer(&t_qramp::segments, lw::afloat(0));
+    c.clock(&t_qramp::clock, step);
+    c.create(create);
+    c.inputs(in_int, in_float, in_list, "Ramps to the number, or plays the list of target/time pairs.");
+    c.message("bang", bang, "Starts the last ramp again from its start value, or the list again.", lw::at_every_inlet);
+    c.message("set", set, "Sets the value (and its mode), the time and the granularity, without output.",
+              lw::at_every_inlet);
+    c.message("stop", stop, "Stops the ramp where it is.", lw::at_every_inlet);
+    c.message("clear", clear, "Forgets the list of pairs; a running segment ends with the bang.", lw::at_every_inlet);
+    return c.finish();
 }
