@@ -164,7 +164,8 @@ TEST(Assist, PastTheLastOutletIsDefault)
         long outlet;
     };
     const Row rows[] = {{"qgreater", 1}, {"qgrow", 3},   {"qputty", 1},  {"qidentical", 1}, {"qseek", 2},
-                        {"qbranch", 1},  {"qchoose", 1}, {"qformula", 1}, {"qgates", 1},    {"Qstore", 1}};
+                        {"qbranch", 1},  {"qchoose", 1}, {"qformula", 1}, {"qgates", 1},    {"Qstore", 1},
+                        {"qcollect", 2}, {"qgroup", 1},  {"qrecent", 1},  {"qsegment", 1},  {"qweave", 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cls);
         t_atom args[1];
