@@ -36,7 +36,7 @@ void in_float(t_qkeeptop* x, double f) { single(x, lw::afloat(f), f); }
 // Keeping at least as many as there are members marks each non-zero number
 // with 1. Otherwise the highest members above 0 (the first of equals) keep
 // their place, type and value; with none above 0 nothing goes out.
-void bang(t_qkeeptop* x)
+void again(t_qkeeptop* x)
 {
     const t_atom* in = x->last.atoms;
     t_atom* r = x->out.atoms;
@@ -71,7 +71,14 @@ void bang(t_qkeeptop* x)
 void in_list(t_qkeeptop* x, t_symbol*, long argc, t_atom* argv)
 {
     lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
-    bang(x);
+    again(x);
+}
+
+// The right inlet only stores: a bang there does nothing.
+void bang(t_qkeeptop* x)
+{
+    if (lw::inlet(x) == 0)
+        again(x);
 }
 
 bool create(t_qkeeptop* x, lw::Args& a)
@@ -100,7 +107,7 @@ LW_EXT_MAIN
     c.message("list", in_list,
               "Keeps the highest members above 0 (the first of equals) and sets the others to 0; when as many "
               "are kept as there are members, each non-zero number becomes 1.");
-    c.message("bang", bang, "Processes the last list again.", lw::at_every_inlet);
+    c.message("bang", bang, "Processes the last list again.");
     c.create(create);
     return c.finish();
 }

@@ -108,7 +108,7 @@ void in_float(t_qproportion* x, double f) { number(x, f); }
 
 // An int member goes through a 32-bit float first; a symbol repeats the
 // member before it.
-void bang(t_qproportion* x)
+void again(t_qproportion* x)
 {
     const t_atom* in = x->last.atoms;
     double v = 0.0;
@@ -125,7 +125,14 @@ void bang(t_qproportion* x)
 void in_list(t_qproportion* x, t_symbol*, long argc, t_atom* argv)
 {
     lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
-    bang(x);
+    again(x);
+}
+
+// The right inlet only stores: a bang there does nothing.
+void bang(t_qproportion* x)
+{
+    if (lw::inlet(x) == 0)
+        again(x);
 }
 
 // The arguments are output maxima: one for every slot, or several in order.
@@ -181,7 +188,7 @@ LW_EXT_MAIN
     c.message("list", in_list,
               "Sends each member scaled by its factor; an int member goes through a 32-bit float, a symbol repeats "
               "the member before it.");
-    c.message("bang", bang, "Scales the last list again.", lw::at_every_inlet);
+    c.message("bang", bang, "Scales the last list again.");
     c.message("set", set, "The output maxima, member by member; a symbol leaves its slot.", lw::at_every_inlet);
     c.message("clear", clear, "Every maximum 127, every factor 1, int results, one result for a number.",
               lw::at_every_inlet);

@@ -29,7 +29,7 @@ void cut(t_qthreshold* x, const t_atom* in, t_atom_long n, double t)
     outlet_list(x->outlet, nullptr, n, r);
 }
 
-void bang(t_qthreshold* x) { cut(x, x->last.atoms, x->last.count, x->threshold); }
+void again(t_qthreshold* x) { cut(x, x->last.atoms, x->last.count, x->threshold); }
 
 // At the left a number is the threshold for the stored list; at the right it
 // becomes the threshold.
@@ -68,7 +68,14 @@ void in_list(t_qthreshold* x, t_symbol*, long argc, t_atom* argv)
         return;
     }
     lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
-    bang(x);
+    again(x);
+}
+
+// The right inlet only stores: a bang there does nothing.
+void bang(t_qthreshold* x)
+{
+    if (lw::inlet(x) == 0)
+        again(x);
 }
 
 void clear(t_qthreshold* x) { lw::buffer_setall(x->stored, x->box.maxlistsize, lw::along(0)); }
@@ -111,7 +118,7 @@ LW_EXT_MAIN
               "Left: sends the list with every number below the threshold set to 0 of its type; symbols stay. "
               "Right: numbers become the stored list, a symbol is posted and its place kept.",
               lw::at_every_inlet);
-    c.message("bang", bang, "Cuts the last list again with the threshold.", lw::at_every_inlet);
+    c.message("bang", bang, "Cuts the last list again with the threshold.");
     c.message("clear", clear, "The stored list becomes the single int 0.", lw::at_every_inlet);
     c.create(create);
     return c.finish();
