@@ -168,3 +168,81 @@ inline long extreme_rounds(const t_atom* a, long n, long want, int sign, bool po
 }
 
 } // namespace rank
+
+namespace rank {
+
+// --- the order of qorder ----------------------------------------------------------
+
+// Names byte by byte as signed 8-bit values over at most 32 characters, a-z
+// folded to upper case unless `cs`; a name that ends first comes first. Names
+// that agree over 32 characters are equal, so that sorting them is stable.
+inline int name_cmp(const char* p, const char* q, bool cs)
+{
+    for (int k = 0; k < 32; k++) {
+        int a = (signed char)p[k], b = (signed char)q[k];
+        if (a == 0 || b == 0)
+            return (a != 0) - (b != 0);
+        if (!cs) {
+            a -= a >= 'a' && a <= 'z' ? 'a' - 'A' : 0;
+            b -= b >= 'a' && b <= 'z' ? 'a' - 'A' : 0;
+        }
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return 0;
+}
+
+// Numbers before symbols; two ints as ints, an int against a float as two
+// 32-bit floats.
+inline int order_cmp(const t_atom& x, const t_atom& y, bool cs)
+{
+    bool sx = x.a_type == A_SYM, sy = y.a_type == A_SYM;
+    if (sx || sy) {
+        if (!sx || !sy)
+            return sx ? 1 : -1;
+        return name_cmp(atom_getsym(&x)->s_name, atom_getsym(&y)->s_name, cs);
+    }
+    if (isint(x) && isint(y))
+        return (x.a_w.w_long > y.a_w.w_long) - (x.a_w.w_long < y.a_w.w_long);
+    float a = (float)atom_getfloat(&x), b = (float)atom_getfloat(&y);
+    return (a > b) - (a < b);
+}
+
+// Whether order_cmp's "neither is less" can fail to be transitive among
+// these members, so that the order of a sort depends on how it compares:
+// NaN is level with every number, and a float beyond 2^24 can be level with
+// two different ints that round to it.
+inline bool order_tangled(const t_atom* a, long n)
+{
+    bool bigint = false, bigfloat = false;
+    for (long i = 0; i < n; i++) {
+        if (isint(a[i]))
+            bigint = bigint || a[i].a_w.w_long > 16777216 || a[i].a_w.w_long < -16777216;
+        else if (isfloat(a[i])) {
+            float f = a[i].a_w.w_float;
+            if (f != f)
+                return true;
+            bigfloat = bigfloat || f >= 16777216.0f || f <= -16777216.0f;
+        }
+    }
+    return bigint && bigfloat;
+}
+
+// Bubble sort, passes from the end toward the front, swapping neighbours when
+// the later is less: the order by definition, used as it stands where the
+// comparison is tangled.
+inline void order_bubble(t_atom* a, long n, bool cs)
+{
+    for (long i = 0; i + 1 < n; i++) {
+        bool swapped = false;
+        for (long j = n - 1; j > i; j--)
+            if (order_cmp(a[j], a[j - 1], cs) < 0) {
+                std::swap(a[j], a[j - 1]);
+                swapped = true;
+            }
+        if (!swapped)
+            break;
+    }
+}
+
+} // namespace rank
