@@ -1,0 +1,319 @@
+// Membership by atom identity for the filtering objects: a hash table keyed
+// by type tag and 4-byte value, made at creation and resized only by the
+// list-size setter, so that filtering a list or counting its repeats takes
+// one pass instead of comparing every member with every other.
+#pragma once
+
+#include "object.h"
+#include "message.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace membership {
+
+// Type tag in bits 32..47, the value's 4 bytes below.
+inline uint64_t identity(const t_atom& a)
+{
+    uint32_t v;
+    std::memcpy(&v, &a.a_w, sizeof v);
+    return (uint64_t)(uint16_t)a.a_type << 32 | v;
+}
+
+// Open addressing with linear probing. A slot holds the key in its low 48
+// bits and the stamp of the pass that wrote it above: a new pass takes a new
+// stamp, which empties the table without touching it.
+struct Table {
+    uint64_t* slots;
+    uint32_t* counts; // per slot, where the object counts occurrences
+    uint32_t cap;
+    uint64_t stamp;
+};
+
+constexpr uint64_t kKeyBits = (1ull << 48) - 1;
+constexpr uint64_t kLastStamp = (1ull << 16) - 1;
+
+// At most `size` keys at a time: at least a third of the slots stay empty.
+inline uint32_t capacity(t_atom_long size) { return (uint32_t)((size > 0 ? size + size / 2 : 0) + 1); }
+
+inline void table_clear(Table& t)
+{
+    std::memset(t.slots, 0, (size_t)t.cap * sizeof *t.slots);
+    t.stamp = 1;
+}
+
+inline void table_new(Table& t, t_atom_long size, bool counts)
+{
+    t.cap = capacity(size);
+    t.slots = (uint64_t*)sysmem_newptr((t_ptr_size)t.cap * sizeof *t.slots);
+    t.counts = counts ? (uint32_t*)sysmem_newptr((t_ptr_size)t.cap * sizeof *t.counts) : nullptr;
+    table_clear(t);
+}
+
+// The setter's part: the contents are dropped, the object fills it again.
+inline void table_resize(Table& t, t_atom_long size)
+{
+    t.cap = capacity(size);
+    t.slots = (uint64_t*)sysmem_resizeptr(t.slots, (t_ptr_size)t.cap * sizeof *t.slots);
+    if (t.counts)
+        t.counts = (uint32_t*)sysmem_resizeptr(t.counts, (t_ptr_size)t.cap * sizeof *t.counts);
+    table_clear(t);
+}
+
+inline void table_free(Table& t)
+{
+    if (t.slots)
+        sysmem_freeptr(t.slots);
+    if (t.counts)
+        sysmem_freeptr(t.counts);
+    t.slots = nullptr;
+    t.counts = nullptr;
+}
+
+// Empties the table; the slots are wiped only when the stamps run out.
+inline void table_reset(Table& t)
+{
+    if (++t.stamp > kLastStamp)
+        table_clear(t);
+}
+
+inline uint32_t home(const Table& t, uint64_t key)
+{
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    return (uint32_t)(((h >> 32) * t.cap) >> 32);
+}
+
+// The slot of `key`: its own, or the empty one where it belongs.
+inline uint32_t table_find(const Table& t, uint64_t key, bool* present)
+{
+    uint32_t i = home(t, key);
+    uint64_t want = t.stamp << 48 | key;
+    for (;;) {
+        uint64_t s = t.slots[i];
+        if (s == want) {
+            *present = true;
+            return i;
+        }
+        if (s >> 48 != t.stamp) {
+            *present = false;
+            return i;
+        }
+        if (++i == t.cap)
+            i = 0;
+    }
+}
+
+inline bool table_has(const Table& t, uint64_t key)
+{
+    bool present;
+    table_find(t, key, &present);
+    return present;
+}
+
+// Puts the key in (at most `size` distinct keys per pass, the size the
+// table was made for).
+inline void table_add(Table& t, uint64_t key)
+{
+    bool present;
+    uint32_t i = table_find(t, key, &present);
+    if (!present) {
+        t.slots[i] = t.stamp << 48 | key;
+        if (t.counts)
+            t.counts[i] = 0;
+    }
+}
+
+// How often the key was counted before in this pass; counts it once more.
+inline uint32_t table_count(Table& t, uint64_t key)
+{
+    bool present;
+    uint32_t i = table_find(t, key, &present);
+    if (!present) {
+        t.slots[i] = t.stamp << 48 | key;
+        t.counts[i] = 0;
+    }
+    return t.counts[i]++;
+}
+
+// --- the keys of the filters ---------------------------------------------------
+
+// A number is kept as a float and matches by value: an int as the float it
+// converts to, -0 as 0, and NaN, equal to nothing, never. A symbol matches
+// the same symbol. False: the atom can match nothing.
+inline bool value_key(const t_atom& a, uint64_t* key)
+{
+    t_atom f;
+    switch (a.a_type) {
+    case A_LONG:
+        f = lw::afloat((float)a.a_w.w_long);
+        break;
+    case A_FLOAT:
+        if (a.a_w.w_float != a.a_w.w_float)
+            return false;
+        f = lw::afloat(a.a_w.w_float == 0 ? 0.0f : a.a_w.w_float);
+        break;
+    case A_SYM:
+        f = a;
+        break;
+    default:
+        return false;
+    }
+    *key = identity(f);
+    return true;
+}
+
+// Keys taken from the key list: the table is made again from its members.
+inline void keys_index(Table& t, const lw::Buffer& keys)
+{
+    table_reset(t);
+    uint64_t k;
+    for (t_atom_long i = 0; i < keys.count; i++)
+        if (value_key(keys.atoms[i], &k))
+            table_add(t, k);
+}
+
+inline bool keys_match(const Table& t, const t_atom& a)
+{
+    uint64_t k;
+    return value_key(a, &k) && table_has(t, k);
+}
+
+// A single int at the hot inlet matches a key whose value truncated toward
+// zero is that int (3 matches 3.7): one pass over the keys.
+inline bool keys_match_truncated(const lw::Buffer& keys, t_atom_long n)
+{
+    for (t_atom_long i = 0; i < keys.count; i++) {
+        const t_atom& k = keys.atoms[i];
+        if (lw::isnum(k) && std::trunc(atom_getfloat(&k)) == (double)n)
+            return true;
+    }
+    return false;
+}
+
+} // namespace membership
+
+// --- the key-list filters --------------------------------------------------------
+// Their record holds, after the box: the key list `keys` (numbers kept as
+// floats), the last result `out`, the table of the keys, the two outlets
+// `left` and `right`, and `sent`, the outlet the last result went out of.
+
+namespace membership {
+
+// The key list as it now stands in `keys`, ints turned into floats, indexed.
+template <class T>
+void keys_stored(T* x)
+{
+    for (t_atom_long i = 0; i < x->keys.count; i++)
+        if (x->keys.atoms[i].a_type == A_LONG)
+            x->keys.atoms[i] = lw::afloat((float)x->keys.atoms[i].a_w.w_long);
+    keys_index(x->table, x->keys);
+}
+
+template <class T>
+void keys_set(T* x, long argc, const t_atom* argv)
+{
+    lw::buffer_copy(x->keys, x->box.maxlistsize, argc, argv);
+    keys_stored(x);
+}
+
+template <class T>
+void keys_set_message(T* x, t_symbol* s, long argc, const t_atom* argv)
+{
+    x->keys.count = lw::message_copy(x->keys.atoms, x->box.maxlistsize, s, argc, argv);
+    keys_stored(x);
+}
+
+template <class T>
+void keys_clear(T* x)
+{
+    x->keys.count = 0;
+    keys_index(x->table, x->keys);
+}
+
+// The setter cut the key list and the result: the table is made anew.
+template <class T>
+void keys_resized(T* x, t_atom_long, t_atom_long newsize)
+{
+    table_resize(x->table, newsize);
+    keys_index(x->table, x->keys);
+}
+
+template <class T>
+bool keys_create(T* x, lw::Args& a)
+{
+    table_new(x->table, a.size, false);
+    keys_set(x, a.argc, a.argv);
+    return true;
+}
+
+template <class T>
+void keys_destroy(T* x)
+{
+    table_free(x->table);
+}
+
+// The members of a list, or of a message read as its selector `head` then
+// its arguments (at most maxlistsize in all), that match a key (`matching`)
+// or match none, copied in order into the result; returns how many.
+template <class T>
+t_atom_long keys_filter(T* x, const t_atom* head, long argc, const t_atom* argv, bool matching)
+{
+    t_atom_long room = x->box.maxlistsize, k = 0;
+    if (head && room > 0) {
+        room--;
+        if (keys_match(x->table, *head) == matching)
+            x->out.atoms[k++] = *head;
+    }
+    t_atom_long n = lw::fit(argc, room);
+    for (t_atom_long i = 0; i < n; i++)
+        if (keys_match(x->table, argv[i]) == matching)
+            x->out.atoms[k++] = argv[i];
+    return k;
+}
+
+// The result now in `out` leaves by `outlet` and is remembered for "bang";
+// `message`: led by a symbol, it goes out as a message.
+template <class T>
+void keys_send(T* x, void* outlet, t_atom_long n, bool message)
+{
+    x->out.count = n;
+    x->sent = outlet;
+    if (message)
+        lw::out_message(outlet, n, x->out.atoms);
+    else
+        lw::out_single_or_list(outlet, n, x->out.atoms);
+}
+
+// Sends the whole input (a list, or a message from its selector `head` on)
+// as the result.
+template <class T>
+void keys_send_input(T* x, void* outlet, const t_atom* head, long argc, const t_atom* argv, bool message)
+{
+    t_atom_long n = head ? lw::message_copy(x->out.atoms, x->box.maxlistsize, atom_getsym(head), argc, argv)
+                         : lw::buffer_copy(x->out, x->box.maxlistsize, argc, argv);
+    keys_send(x, outlet, n, message);
+}
+
+// A single number: out of `hit` when it matches a key, `miss` otherwise. An
+// int matches a key it is the truncation of.
+template <class T>
+void keys_number(T* x, const t_atom& a, void* hit, void* miss, bool message)
+{
+    bool m = a.a_type == A_LONG ? keys_match_truncated(x->keys, a.a_w.w_long) : keys_match(x->table, a);
+    if (x->box.maxlistsize < 1) {
+        keys_send(x, m ? hit : miss, 0, message);
+        return;
+    }
+    x->out.atoms[0] = a;
+    keys_send(x, m ? hit : miss, 1, message);
+}
+
+template <class T>
+void keys_repeat(T* x, bool message)
+{
+    if (x->sent)
+        keys_send(x, x->sent, x->out.count, message);
+}
+
+} // namespace membership
