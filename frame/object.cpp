@@ -69,8 +69,10 @@ void box_assist(void*, void*, long kind, long index, char* s)
     const Decl& d = g_decl;
     const char* text = "default";
     if (kind == ASSIST_INLET) {
-        if (d.ninlets > 0)
-            text = d.inlets[index >= 0 && index < d.ninlets ? index : d.ninlets - 1].assist;
+        if (index >= 0 && index < d.ninlets)
+            text = d.inlets[index].assist;
+        else if (d.pastinlets == Past::Last && d.ninlets > 0)
+            text = d.inlets[d.ninlets - 1].assist;
     } else if (index >= 0 && index < d.noutlets)
         text = d.outlets[index].assist;
     else if (d.pastoutlets == Past::Last && d.noutlets > 0)

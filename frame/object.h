@@ -90,6 +90,7 @@ struct Decl {
     int noutlets = 0;
     const char* outletsvary = nullptr;
     Past pastoutlets = Past::Default;
+    Past pastinlets = Past::Last; // what an inlet index past the texts answers
     MessageDecl messages[kDeclMessages] = {};
     int nmessages = 0;
     ArgDecl args[kDeclArgs] = {};
@@ -337,6 +338,12 @@ struct Class {
     Class& outlets_past_last()
     {
         d.pastoutlets = Past::Last;
+        return *this;
+    }
+    // An inlet index past the texts answers "default", not the last text.
+    Class& inlets_past_default()
+    {
+        d.pastinlets = Past::Default;
         return *this;
     }
 

@@ -2,6 +2,7 @@
 // the right inlet for the index that next arrives at the left; an index alone
 // outputs its element. The array is saved and loaded as its raw memory image.
 #include "../datafile.h"
+#include "object.h"
 
 #include <bit>
 #include <cstring>
@@ -15,11 +16,9 @@ constexpr long kRun = 256; // staged values and elements of one "get"
 constexpr const char* kUntitled = "untitled.mxb";
 
 struct t_store {
-    t_object ob;
+    lw::Box box;
     t_atom stagelist[kRun];
     t_atom_long stagecount;
-    void* proxy;
-    t_atom_long inletnum;
     t_atom_long size;
     t_atom_long datasize;
     t_atom_long index;
@@ -36,8 +35,6 @@ struct t_store {
     char filename[MAX_FILENAME_CHARS];
     short pathid;
 };
-
-t_class* s_class;
 
 // Bytes of the block for n elements: -1 when no 32-bit size can hold it.
 int64_t block_size(int64_t n, t_atom_long mode)
@@ -153,36 +150,11 @@ void wait_value(t_store* x)
     x->listflag = 0;
 }
 
-void in_int(t_store* x, t_atom_long n)
-{
-    if (!lw::inlet(x)) {
-        at_index(x, n);
-        return;
-    }
-    x->pendingfloat = (double)n;
-    x->pendingint = n;
-    x->pendingbyte = datafile::low8((int64_t)n);
-    wait_value(x);
-}
-
-void in_float(t_store* x, double f)
-{
-    if (!lw::inlet(x)) {
-        at_index(x, datafile::trunc32(f));
-        return;
-    }
-    x->pendingfloat = f;
-    x->pendingint = datafile::trunc32(f);
-    x->pendingbyte = datafile::low8(f);
-    wait_value(x);
-}
+void in_int(t_store* x, t_atom_long n) { at_index(x, n); }
+void in_float(t_store* x, double f) { at_index(x, datafile::trunc32(f)); }
 
 void in_list(t_store* x, t_symbol*, long argc, t_atom* argv)
 {
-    if (lw::inlet(x)) {
-        stage(x, argc, argv);
-        return;
-    }
     if (argc < 1 || argv[0].a_type != A_LONG)
         return;
     stage(x, argc - 1 < kRun - 1 ? argc - 1 : kRun - 1, argv + 1);
@@ -190,6 +162,17 @@ void in_list(t_store* x, t_symbol*, long argc, t_atom* argv)
     x->pendingflag = 0;
     x->listflag = 0;
 }
+
+// The right inlet: a number waits for the next index, a list is staged.
+void pend(t_store* x, long, double v)
+{
+    x->pendingfloat = v;
+    x->pendingint = datafile::trunc32(v);
+    x->pendingbyte = datafile::low8(v);
+    wait_value(x);
+}
+
+void stage_list(t_store* x, long, long argc, t_atom* argv) { stage(x, argc, argv); }
 
 void get(t_store* x, t_symbol*, long argc, t_atom* argv)
 {
@@ -311,11 +294,6 @@ void read_now(t_store* x, t_symbol*, long argc, t_atom* argv)
 void write(t_store* x, t_symbol* s, long argc, t_atom* argv) { defer_low(x, (method)write_now, s, argc, argv); }
 void read(t_store* x, t_symbol* s, long argc, t_atom* argv) { defer_low(x, (method)read_now, s, argc, argv); }
 
-void assist(t_store*, void*, long kind, long index, char* s)
-{
-    lw::assist_common(kind, index, s, "Address to reference", "Data to Store", "Data out");
-}
-
 t_atom_long mode_of(t_symbol* s)
 {
     switch (s->s_name[0]) {
@@ -336,13 +314,10 @@ t_atom_long mode_of(t_symbol* s)
     }
 }
 
-void* make(t_symbol*, long argc, t_atom* argv)
+bool create(t_store* x, lw::Args& a)
 {
-    t_store* x = (t_store*)object_alloc(s_class);
-    if (!x)
-        return nullptr;
-    x->proxy = proxy_new(x, 1, &x->inletnum);
-    x->outlet = outlet_new(x, nullptr);
+    long argc = a.argc;
+    t_atom* argv = a.argv;
     x->pathid = defvolume();
     datafile::copy_name(x->filename, kUntitled);
     x->index = 0;
@@ -372,27 +347,34 @@ void* make(t_symbol*, long argc, t_atom* argv)
         x->getlist[i] = zero;
     }
     x->stagecount = 0;
-    return x;
+    return true;
 }
 
 void destroy(t_store* x)
 {
     if (x->data)
         sysmem_freehandle(x->data);
-    freeobject((t_object*)x->proxy);
 }
 
 } // namespace
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("Qstore", (method)make, (method)destroy, sizeof(t_store));
-    lw::add_inputs(c, in_int, in_float, in_list);
-    class_addmethod(c, (method)get, "get", A_GIMME, 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    class_addmethod(c, (method)read, "read", A_GIMME, 0);
-    class_addmethod(c, (method)write, "write", A_GIMME, 0);
-    lw::add_assist(c, (method)assist);
-    lw::class_finish(c, &s_class);
-    return 0;
+    lw::Class<t_store> c("Qstore", "A fixed-length array of doubles, integers or bytes, saved to and loaded from "
+                                   "a raw data file.");
+    c.inlet("Address to reference", "An index: the waiting value is stored there, or its element goes out; a list "
+                                    "index value... stores a run from the index.");
+    c.number_inlet("Data to Store", pend, stage_list,
+                   "A value (or a list of values) that waits for the next index at the left inlet.");
+    c.outlet(&t_store::outlet, "Data out");
+    c.arg("size", "the number of elements (256)");
+    c.arg("mode", "float (the default), int (or long) or byte");
+    c.create(create);
+    c.destroy(destroy);
+    c.inputs(in_int, in_float, in_list, "Stores the waiting value at the index, or sends the element there.");
+    c.message("get", get, "Sends n elements from an index on as a list.", lw::at_every_inlet);
+    c.message("clear", clear, "Sets every element to 0.", lw::at_every_inlet);
+    c.message("read", read, "Loads the array from a data file (a dialog when no name is given).", lw::at_every_inlet);
+    c.message("write", write, "Saves the array, or its first n bytes, to a data file.", lw::at_every_inlet);
+    return c.finish();
 }

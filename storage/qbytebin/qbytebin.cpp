@@ -2,6 +2,7 @@
 // dumps) between "ready" and "done", plays it back message by message, reads
 // and writes single positions, and saves and loads raw byte files.
 #include "../datafile.h"
+#include "object.h"
 
 #include <cstring>
 
@@ -10,8 +11,7 @@ namespace {
 constexpr unsigned char kEndOfExclusive = 247;
 
 struct t_bin {
-    t_object ob;
-    t_atom_long maxlistsize;
+    lw::Box box;
     unsigned char* data;
     t_atom_long size;
     t_atom_long recordcount;
@@ -26,8 +26,6 @@ struct t_bin {
     t_symbol* filename;
     short pathid;
 };
-
-t_class* s_class;
 
 void out_of_range() { object_post(nullptr, "Qbytebin: index value out of range"); }
 
@@ -128,7 +126,7 @@ void peek(t_bin* x, t_symbol*, long argc, t_atom* argv)
         return;
     }
     t_atom_long count = atom_getlong(argv + 1);
-    count = count < 0 ? 0 : count > x->maxlistsize ? x->maxlistsize : count;
+    count = count < 0 ? 0 : count > x->box.maxlistsize ? x->box.maxlistsize : count;
     x->peeklist.count = count;
     // a run ending on the last byte is refused as well
     if (pos < 0 || pos + count >= x->size) {
@@ -145,7 +143,7 @@ void poke(t_bin* x, t_symbol*, long argc, t_atom* argv)
     if (argc < 1 || argv[0].a_type != A_LONG)
         return;
     int64_t pos = argv[0].a_w.w_long;
-    long n = argc < x->maxlistsize ? argc : (long)x->maxlistsize;
+    long n = argc < x->box.maxlistsize ? argc : (long)x->box.maxlistsize;
     for (long i = 1; i < n; i++) {
         const t_atom& a = argv[i];
         if (a.a_type == A_LONG)
@@ -161,13 +159,6 @@ void poke(t_bin* x, t_symbol*, long argc, t_atom* argv)
         store_at(x, pos + i - 1);
     }
 }
-
-t_max_err set_size(t_bin* x, void*, long argc, t_atom* argv)
-{
-    return lw::set_buffers(argc, argv, x->maxlistsize, lw::along(0), x->peeklist);
-}
-
-// --- files (run later on the main thread) ------------------------------------------
 
 void write_now(t_bin* x, t_symbol*, long argc, t_atom* argv)
 {
@@ -231,23 +222,8 @@ void read_now(t_bin* x, t_symbol*, long argc, t_atom* argv)
 void write(t_bin* x, t_symbol* s, long argc, t_atom* argv) { defer_low(x, (method)write_now, s, argc, argv); }
 void read(t_bin* x, t_symbol* s, long argc, t_atom* argv) { defer_low(x, (method)read_now, s, argc, argv); }
 
-void assist(t_bin*, void*, long kind, long index, char* s)
+bool create(t_bin* x, lw::Args& a)
 {
-    if (kind == ASSIST_INLET)
-        lw::assist_copy(s, index == 0 ? "Data and commands" : "default");
-    else
-        lw::assist_copy(s, index == 0 ? "data peeked or dumped" : "size of data block");
-}
-
-void* make(t_symbol*, long argc, t_atom* argv)
-{
-    t_bin* x = (t_bin*)object_alloc(s_class);
-    if (!x)
-        return nullptr;
-    x->sizeoutlet = outlet_new(x, nullptr);
-    x->dataoutlet = outlet_new(x, nullptr);
-    lw::Args a = lw::scan_args(argc, argv);
-    x->maxlistsize = a.size;
     x->size = a.argc >= 1 && a.argv[0].a_type == A_LONG ? a.argv[0].a_w.w_long : a.size;
     if (x->size < 0)
         x->size = 0;
@@ -257,16 +233,14 @@ void* make(t_symbol*, long argc, t_atom* argv)
         x->size = 0;
         x->data = (unsigned char*)sysmem_newptrclear(0);
     }
-    lw::buffer_new(x->peeklist, x->maxlistsize, lw::along(0));
-    x->peeklist.count = x->maxlistsize > 0 ? 1 : 0;
+    x->peeklist.count = a.size > 0 ? 1 : 0;
     x->filename = gensym("untitled");
     x->pathid = defvolume();
-    return x;
+    return true;
 }
 
 void destroy(t_bin* x)
 {
-    lw::buffer_free(x->peeklist);
     if (x->data)
         sysmem_freeptr(x->data);
 }
@@ -275,20 +249,28 @@ void destroy(t_bin* x)
 
 LW_EXT_MAIN
 {
-    t_class* c = lw::class_begin("qbytebin", (method)make, (method)destroy, sizeof(t_bin));
-    class_addmethod(c, (method)in_int, "int", A_LONG, 0);
-    class_addmethod(c, (method)in_float, "float", A_FLOAT, 0);
-    class_addmethod(c, (method)ready, "ready", 0);
-    class_addmethod(c, (method)done, "done", 0);
-    class_addmethod(c, (method)dump, "dump", A_GIMME, 0);
-    class_addmethod(c, (method)cont, "continue", 0);
-    class_addmethod(c, (method)peek, "peek", A_GIMME, 0);
-    class_addmethod(c, (method)poke, "poke", A_GIMME, 0);
-    class_addmethod(c, (method)clear, "clear", 0);
-    class_addmethod(c, (method)read, "read", A_GIMME, 0);
-    class_addmethod(c, (method)write, "write", A_GIMME, 0);
-    lw::add_assist(c, (method)assist);
-    lw::add_sizeattr(c, calcoffset(t_bin, maxlistsize), (method)set_size);
-    lw::class_finish(c, &s_class);
-    return 0;
+    lw::Class<t_bin> c("qbytebin", "A block of bytes that records a stream between ready and done, plays it back, "
+                                   "reads and writes single positions and saves and loads raw byte files.");
+    c.inlet("Data and commands", "Bytes to record between ready and done, and the messages below.");
+    c.inlets_past_default();
+    c.outlet(&t_bin::dataoutlet, "data peeked or dumped");
+    c.outlet(&t_bin::sizeoutlet, "size of data block");
+    c.outlets_past_last();
+    c.arg("size", "the block's size in bytes (the list size when left out)");
+    c.listsize();
+    c.buffer(&t_bin::peeklist, lw::along(0));
+    c.create(create);
+    c.destroy(destroy);
+    c.message("int", in_int, "A byte, recorded between ready and done (ignored otherwise).");
+    c.message("float", in_float, "As int, truncated.");
+    c.message("ready", ready, "Starts recording at the start of the block.");
+    c.message("done", done, "Stops recording and sends the length recorded.");
+    c.message("dump", dump, "Plays the block back from the start, message by message.");
+    c.message("continue", cont, "Plays on from where the dump stopped.");
+    c.message("peek", peek, "Sends n bytes from an index on.");
+    c.message("poke", poke, "Writes bytes from an index on.");
+    c.message("clear", clear, "Sets every byte to 0.");
+    c.message("read", read, "Loads the block from a file (a dialog when no name is given).");
+    c.message("write", write, "Saves the block, or its first n bytes, to a file.");
+    return c.finish();
 }
