@@ -2,7 +2,8 @@
 // high bound after every addition.
 #include "../unary.h"
 
-namespace {
+namespace
+{
 
 struct t_qclip {
     lw::Box box;
@@ -49,9 +50,8 @@ void assist(t_qclip*, void*, long kind, long index, char* s)
 
 LW_EXT_MAIN
 {
-    lw::Class<t_qclip> c("qclip",
-                         "Keeps running totals member by member, each bounded to a low and a high limit after "
-                         "every addition.");
+    lw::Class<t_qclip> c("qclip", "Keeps running totals member by member, each bounded to a low and a high limit after "
+                                  "every addition.");
     c.inlet("Add to list and output", "A number adds to every total, a list member by member; the totals go out.");
     c.inlet("Add to list", "Adds as the left inlet does, without output.");
     c.outlet(&t_qclip::outlet, "List clipped to bounds");

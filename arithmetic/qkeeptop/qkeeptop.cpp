@@ -4,13 +4,14 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 struct t_qkeeptop {
     lw::Box box;
     lw::Buffer out;
     lw::Buffer last;
-    lw::Buffer order; // positions of the members above 0, as ints
+    lw::Buffer order;      // positions of the members above 0, as ints
     t_atom_long keepcount; // at least 1
     void* outlet;
 };
@@ -68,18 +69,7 @@ void again(t_qkeeptop* x)
     outlet_list(x->outlet, nullptr, k, r);
 }
 
-void in_list(t_qkeeptop* x, t_symbol*, long argc, t_atom* argv)
-{
-    lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
-    again(x);
-}
-
-// The right inlet only stores: a bang there does nothing.
-void bang(t_qkeeptop* x)
-{
-    if (lw::inlet(x) == 0)
-        again(x);
-}
+using Last = unary::LastList<t_qkeeptop, again>;
 
 bool create(t_qkeeptop* x, lw::Args& a)
 {
@@ -93,7 +83,8 @@ bool create(t_qkeeptop* x, lw::Args& a)
 
 LW_EXT_MAIN
 {
-    lw::Class<t_qkeeptop> c("qkeeptop", "Keeps the highest positive members of a list in place and sets the others to 0.");
+    lw::Class<t_qkeeptop> c("qkeeptop",
+                            "Keeps the highest positive members of a list in place and sets the others to 0.");
     c.inlet("List to process", "A list, or a number above 0 (sent as a list of one).");
     c.call_inlet("Number of high values to keep", keep, nullptr, "How many to keep: at least 1, a float truncated.");
     c.outlet(&t_qkeeptop::outlet, "List with lower values set to 0");
@@ -104,10 +95,10 @@ LW_EXT_MAIN
     c.buffer(&t_qkeeptop::order, lw::along(0));
     c.message("int", in_int, "Above 0: sent as a list of one; else nothing.");
     c.message("float", in_float, "Above 0: sent as a list of one; else nothing.");
-    c.message("list", in_list,
+    c.message("list", Last::list,
               "Keeps the highest members above 0 (the first of equals) and sets the others to 0; when as many "
               "are kept as there are members, each non-zero number becomes 1.");
-    c.message("bang", bang, "Processes the last list again.");
+    c.message("bang", Last::bang, "Processes the last list again.");
     c.create(create);
     return c.finish();
 }

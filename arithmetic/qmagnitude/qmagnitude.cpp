@@ -1,7 +1,8 @@
 // qmagnitude: the absolute value of a number or of every list member.
 #include "../unary.h"
 
-namespace {
+namespace
+{
 
 struct t_qmagnitude {
     lw::Box box;

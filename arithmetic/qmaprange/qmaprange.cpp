@@ -2,14 +2,15 @@
 // output range, optionally limited to the output range.
 #include "../unary.h"
 
-namespace {
+namespace
+{
 
 struct t_qmaprange {
     lw::Box box;
     lw::Buffer out;
     lw::Buffer last;
     double inlow, inhigh, outlow, outhigh;
-    double inrange; // never 0: 127 stands in
+    double inrange;      // never 0: 127 stands in
     t_atom_long outtype; // kInt or kFloat
     t_atom_long limit;
     void* outlet;
@@ -53,12 +54,6 @@ void bang(t_qmaprange* x)
         r[i] = lw::isnum(in[i]) ? result(x, (unary::num(in[i]) - x->inlow) * span * reciprocal + x->outlow) : in[i];
     x->out.count = k;
     lw::out_single_or_list(x->outlet, k, r);
-}
-
-void in_list(t_qmaprange* x, t_symbol*, long argc, t_atom* argv)
-{
-    lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
-    bang(x);
 }
 
 // Inlets 1 to 4 set a bound; the left inlet maps the number and keeps it
@@ -137,8 +132,8 @@ LW_EXT_MAIN
     c.inlet("Input Range High", "The high end of the input range (default 127).");
     c.inlet("Output Range Low", "The low end of the output range (default 0).");
     c.inlet("Output Range High", "The high end of the output range (default 1).");
-    c.outlet(&t_qmaprange::outlet, "Scaled Output",
-             lw::OutletKind::Any, "The mapped values; its assistance reads \"Scaled and limited output\" while "
+    c.outlet(&t_qmaprange::outlet, "Scaled Output", lw::OutletKind::Any,
+             "The mapped values; its assistance reads \"Scaled and limited output\" while "
              "limit is on.");
     c.arg("inlow inhigh outlow outhigh", "the ranges, as set; with any, the results are ints unless one is a float");
     c.listsize();
@@ -149,8 +144,8 @@ LW_EXT_MAIN
               "127 used.",
               lw::at_every_inlet);
     c.message("float", in_float, "As int.", lw::at_every_inlet);
-    c.message("list", in_list, "Maps every number (symbols pass) and sends the results, at any inlet.",
-              lw::at_every_inlet);
+    c.message("list", unary::LastList<t_qmaprange, bang>::list,
+              "Maps every number (symbols pass) and sends the results, at any inlet.", lw::at_every_inlet);
     c.message("bang", bang, "Maps the last input again.", lw::at_every_inlet);
     c.message("set", set,
               "set INLOW INHIGH OUTLOW OUTHIGH: the bounds given, in order; the results are ints unless one of "

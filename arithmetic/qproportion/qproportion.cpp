@@ -2,7 +2,8 @@
 // an input maximum.
 #include "../unary.h"
 
-namespace {
+namespace
+{
 
 struct t_qproportion {
     lw::Box box;
@@ -10,7 +11,7 @@ struct t_qproportion {
     lw::Buffer inmax;  // float values
     lw::Buffer out;    // each slot's type is its results' type
     lw::Buffer last;
-    double* factors;   // outmax / inmax, one a slot
+    double* factors;     // outmax / inmax, one a slot
     t_atom_long nmaxima; // how many results a number makes
     void* outlet;
 };
@@ -122,18 +123,7 @@ void again(t_qproportion* x)
     send(x, x->last.count);
 }
 
-void in_list(t_qproportion* x, t_symbol*, long argc, t_atom* argv)
-{
-    lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
-    again(x);
-}
-
-// The right inlet only stores: a bang there does nothing.
-void bang(t_qproportion* x)
-{
-    if (lw::inlet(x) == 0)
-        again(x);
-}
+using Last = unary::LastList<t_qproportion, again>;
 
 // The arguments are output maxima: one for every slot, or several in order.
 bool create(t_qproportion* x, lw::Args& a)
@@ -185,10 +175,10 @@ LW_EXT_MAIN
     c.buffer(&t_qproportion::last, lw::along(0));
     c.message("int", in_int, "Sends the number scaled by each factor, one result a maximum.");
     c.message("float", in_float, "As int.");
-    c.message("list", in_list,
+    c.message("list", Last::list,
               "Sends each member scaled by its factor; an int member goes through a 32-bit float, a symbol repeats "
               "the member before it.");
-    c.message("bang", bang, "Scales the last list again.");
+    c.message("bang", Last::bang, "Scales the last list again.");
     c.message("set", set, "The output maxima, member by member; a symbol leaves its slot.", lw::at_every_inlet);
     c.message("clear", clear, "Every maximum 127, every factor 1, int results, one result for a number.",
               lw::at_every_inlet);

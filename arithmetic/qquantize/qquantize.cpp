@@ -1,11 +1,12 @@
 // qquantize: numbers rounded to a number of decimal places, half to even.
 #include "../unary.h"
 
-namespace {
+namespace
+{
 
 struct t_qquantize {
     lw::Box box;
-    lw::Buffer result; // the last result, for "bang"
+    lw::Buffer result;    // the last result, for "bang"
     t_atom_long floatout; // results go out as floats
     double scale;         // ten to the places
     void* outlet;
@@ -114,7 +115,7 @@ LW_EXT_MAIN
     c.inlet("Numbers to round off", "A number or a list.");
     c.outlet(&t_qquantize::outlet, "Rounded Values");
     c.arg("places", "decimal places, -8 to 8 (default 0); any argument at all, an @maxlistsize pair too, makes the "
-                     "results floats");
+                    "results floats");
     c.listsize();
     c.size_scan_limit(1);
     c.size_from_args(unary::whole_size);

@@ -1,7 +1,8 @@
 // qthreshold: list members below a threshold set to 0.
 #include "../unary.h"
 
-namespace {
+namespace
+{
 
 struct t_qthreshold {
     lw::Box box;
@@ -61,21 +62,14 @@ void store(t_qthreshold* x, long argc, const t_atom* argv)
     x->stored.count = k;
 }
 
-void in_list(t_qthreshold* x, t_symbol*, long argc, t_atom* argv)
-{
-    if (lw::inlet(x)) {
-        store(x, argc, argv);
-        return;
-    }
-    lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
-    again(x);
-}
+using Last = unary::LastList<t_qthreshold, again>;
 
-// The right inlet only stores: a bang there does nothing.
-void bang(t_qthreshold* x)
+void in_list(t_qthreshold* x, t_symbol* s, long argc, t_atom* argv)
 {
-    if (lw::inlet(x) == 0)
-        again(x);
+    if (lw::inlet(x))
+        store(x, argc, argv);
+    else
+        Last::list(x, s, argc, argv);
 }
 
 void clear(t_qthreshold* x) { lw::buffer_setall(x->stored, x->box.maxlistsize, lw::along(0)); }
@@ -118,7 +112,7 @@ LW_EXT_MAIN
               "Left: sends the list with every number below the threshold set to 0 of its type; symbols stay. "
               "Right: numbers become the stored list, a symbol is posted and its place kept.",
               lw::at_every_inlet);
-    c.message("bang", bang, "Cuts the last list again with the threshold.");
+    c.message("bang", Last::bang, "Cuts the last list again with the threshold.");
     c.message("clear", clear, "The stored list becomes the single int 0.", lw::at_every_inlet);
     c.create(create);
     return c.finish();

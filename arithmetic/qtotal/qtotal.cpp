@@ -2,7 +2,8 @@
 // "restore" brings back.
 #include "../unary.h"
 
-namespace {
+namespace
+{
 
 struct t_qtotal {
     lw::Box box;
