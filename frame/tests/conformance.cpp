@@ -48,7 +48,7 @@ namespace fs = std::filesystem;
 // hand it on.
 
 namespace {
-long g_hostwork = 0; // file, dialog and defer calls
+long g_hostwork = 0; // file, dialog, defer and queue-element calls
 long g_events = 0;   // posted lines, alerts, errors, dialogs
 
 template <class F>
@@ -84,6 +84,7 @@ LW_PASS_ON(short, path_opensysfile, (const char* name, short path, t_filehandle*
 LW_PASS_ON(short, path_createsysfile, (const char* name, short path, t_fourcc type, t_filehandle* ref),
            (name, path, type, ref))
 LW_PASS_ON(void, defer_low, (void* obj, method fn, t_symbol* s, long argc, t_atom* argv), (obj, fn, s, argc, argv))
+LW_PASS_ON(void, qelem_set, (t_qelem * q), (q))
 
 namespace {
 
