@@ -4,14 +4,11 @@
 // is struck twice without a note-off between.
 #pragma once
 
-#include "lwhost.h"
-#include "package.h"
-#include "maxapi.h"
-
-#include <gtest/gtest.h>
+#include "harness.h"
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ledger {
@@ -121,36 +118,22 @@ inline void record(t_object* owner, long outlet, t_symbol*, long argc, const t_a
 inline void load_externals()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (!done)
+        lwtest::observe(record);
     done = true;
-    lwtest::add_package();
-    lw_set_outlet_handler(record);
-    lw_observe_new_outlets(true);
 }
 
 inline t_object* make(const char* cls, std::vector<t_atom> args = {})
 {
     load_externals();
-    const char* why = nullptr;
-    t_object* x = lw_box_new(cls, (long)args.size(), args.data(), &why);
-    EXPECT_NE(x, nullptr) << cls << ": " << (why ? why : "");
+    t_object* x = lwtest::make(cls, std::move(args));
     g_ledger = Ledger{};
     g_ledger.box = x;
     return x;
 }
 
-inline t_atom num(long v)
-{
-    t_atom a;
-    atom_setlong(&a, (t_atom_long)v);
-    return a;
-}
-
-inline void send(t_object* x, long inlet, const char* sel, std::vector<t_atom> args = {})
-{
-    lw_send(x, inlet, gensym(sel), (long)args.size(), args.data());
-}
+inline t_atom num(long v) { return lwtest::num((double)v); }
+using lwtest::send;
 
 // A patch that answers the box's note-offs with new notes into the box, sent
 // while the note-off is still going out: `count` answers, with pitches from

@@ -3,6 +3,12 @@
 // Externals never include this.
 #pragma once
 
+// The build marks every external's sources with LW_EXTERNAL: an external talks
+// to the host through maxapi.h alone, as it would to the real one.
+#ifdef LW_EXTERNAL
+#error "lwhost.h is the host's embedding side, private to lwhost, the tests and the benchmark; an external includes maxapi.h"
+#endif
+
 #include "maxapi.h"
 
 #include <cstdint>

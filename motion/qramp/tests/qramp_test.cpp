@@ -1,10 +1,6 @@
 // Long ramp chains in logical time: segment ends land exactly where the times
 // add up to, however many segments run, and playing allocates nothing.
-#include "lwhost.h"
-#include "package.h"
-#include "maxapi.h"
-
-#include <gtest/gtest.h>
+#include "harness.h"
 
 #include <cmath>
 #include <string>
@@ -29,31 +25,13 @@ void record(t_object*, long outlet, t_symbol* sel, long argc, const t_atom* argv
 void load_externals()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (!done)
+        lwtest::observe(record);
     done = true;
-    lwtest::add_package();
-    lw_set_outlet_handler(record);
-    lw_observe_new_outlets(true);
 }
 
-t_object* make(const char* cls, std::vector<t_atom> args)
-{
-    const char* why = nullptr;
-    t_object* x = lw_box_new(cls, (long)args.size(), args.data(), &why);
-    EXPECT_NE(x, nullptr) << cls << ": " << (why ? why : "");
-    return x;
-}
-
-t_atom num(double v)
-{
-    t_atom a;
-    if (v == std::floor(v))
-        atom_setlong(&a, (t_atom_long)v);
-    else
-        atom_setfloat(&a, v);
-    return a;
-}
+using lwtest::make;
+using lwtest::num;
 
 TEST(Qramp, LongChainOfThirdsKeepsExactSegmentEnds)
 {
