@@ -9,8 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace unary
-{
+namespace unary {
 
 // A number atom's value; only for atoms already known to be int or float.
 inline double num(const t_atom& a) { return a.a_type == A_FLOAT ? (double)a.a_w.w_float : (double)a.a_w.w_long; }
@@ -45,7 +44,8 @@ inline t_atom_long whole_size(const lw::Args& a)
 // A list at the left inlet is kept (cut to the list size) as the last input
 // and handed to `again`, which "bang" repeats; the right inlet only stores,
 // so a bang there does nothing.
-template <class T, void (*again)(T*)> struct LastList {
+template <class T, void (*again)(T*)>
+struct LastList {
     static void list(T* x, t_symbol*, long argc, t_atom* argv)
     {
         lw::buffer_copy(x->last, x->box.maxlistsize, argc, argv);
@@ -115,7 +115,8 @@ inline void add(t_atom& total, const t_atom& v, double value)
 // The shape of an object whose record holds `box`, `sum` (the totals) and
 // `outlet`, and whose `bound(x)` gives what bounds each total after an
 // addition. Numbers and lists add at either inlet; the left one sends too.
-template <class T> struct Totals {
+template <class T>
+struct Totals {
     static void send(T* x) { lw::out_numeric(x->outlet, x->sum.count, x->sum.atoms); }
     static void sent_if_hot(T* x)
     {

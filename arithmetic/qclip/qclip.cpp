@@ -2,8 +2,7 @@
 // high bound after every addition.
 #include "../unary.h"
 
-namespace
-{
+namespace {
 
 struct t_qclip {
     lw::Box box;

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 struct t_qkeeptop {
     lw::Box box;

@@ -1,8 +1,7 @@
 // qmagnitude: the absolute value of a number or of every list member.
 #include "../unary.h"
 
-namespace
-{
+namespace {
 
 struct t_qmagnitude {
     lw::Box box;

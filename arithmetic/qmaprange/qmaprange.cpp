@@ -2,8 +2,7 @@
 // output range, optionally limited to the output range.
 #include "../unary.h"
 
-namespace
-{
+namespace {
 
 struct t_qmaprange {
     lw::Box box;

@@ -1,8 +1,7 @@
 // qpolarity: the sign of a number or of every list member, as 1, 0 or -1.
 #include "../unary.h"
 
-namespace
-{
+namespace {
 
 struct t_qpolarity {
     lw::Box box;

@@ -2,8 +2,7 @@
 // an input maximum.
 #include "../unary.h"
 
-namespace
-{
+namespace {
 
 struct t_qproportion {
     lw::Box box;

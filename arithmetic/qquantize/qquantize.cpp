@@ -1,8 +1,7 @@
 // qquantize: numbers rounded to a number of decimal places, half to even.
 #include "../unary.h"
 
-namespace
-{
+namespace {
 
 struct t_qquantize {
     lw::Box box;

@@ -1,8 +1,7 @@
 // qthreshold: list members below a threshold set to 0.
 #include "../unary.h"
 
-namespace
-{
+namespace {
 
 struct t_qthreshold {
     lw::Box box;

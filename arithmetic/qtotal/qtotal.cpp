@@ -2,8 +2,7 @@
 // "restore" brings back.
 #include "../unary.h"
 
-namespace
-{
+namespace {
 
 struct t_qtotal {
     lw::Box box;
