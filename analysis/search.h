@@ -11,9 +11,6 @@
 
 namespace search {
 
-using lw::fit;
-using lw::trunc_long;
-
 inline bool identical(const t_atom& a, const t_atom& b) { return atom_identical(&a, &b); }
 
 // Same count and every member identical.

@@ -11,9 +11,8 @@
 
 namespace datafile {
 
-// Truncation toward zero, saturated (NaN gives 0).
+// Truncation toward zero to 64 bits, saturated (NaN gives 0): the frame's rule.
 inline int64_t trunc64(double f) { return lw::trunc_to<int64_t>(f); }
-inline t_atom_long trunc32(double f) { return lw::trunc_long(f); }
 // The low 8 bits of a whole number, or of a float truncated toward zero.
 inline uint8_t low8(int64_t v) { return (uint8_t)((uint64_t)v & 0xFF); }
 inline uint8_t low8(double f) { return low8(trunc64(f)); }

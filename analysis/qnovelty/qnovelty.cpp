@@ -34,7 +34,7 @@ void in_float(t_qnovelty* x, double f) { value(x, lw::afloat(f)); }
 
 void in_list(t_qnovelty* x, t_symbol*, long argc, t_atom* argv)
 {
-    t_atom_long n = search::fit(argc, x->box.maxlistsize);
+    t_atom_long n = lw::fit(argc, x->box.maxlistsize);
     if (is_same(x, n, argv)) {
         lw::buffer_copy(x->out, x->box.maxlistsize, n, argv);
         outlet_list(x->same, nullptr, x->out.count, x->out.atoms);

@@ -77,7 +77,7 @@ t_atom stage_atom(const t_store* x, const t_atom& a)
             return a;
         // a byte keeps the low 8 bits of the whole value, as a single value does
         return lw::along(x->mode == ByteMode ? datafile::low8((double)a.a_w.w_float)
-                                             : datafile::trunc32(a.a_w.w_float));
+                                             : lw::trunc_long(a.a_w.w_float));
     }
     object_post(nullptr, "Invalid List Member");
     return lw::anothing();
@@ -151,7 +151,7 @@ void wait_value(t_store* x)
 }
 
 void in_int(t_store* x, t_atom_long n) { at_index(x, n); }
-void in_float(t_store* x, double f) { at_index(x, datafile::trunc32(f)); }
+void in_float(t_store* x, double f) { at_index(x, lw::trunc_long(f)); }
 
 void in_list(t_store* x, t_symbol*, long argc, t_atom* argv)
 {
@@ -167,7 +167,7 @@ void in_list(t_store* x, t_symbol*, long argc, t_atom* argv)
 void pend(t_store* x, long, double v)
 {
     x->pendingfloat = v;
-    x->pendingint = datafile::trunc32(v);
+    x->pendingint = lw::trunc_long(v);
     x->pendingbyte = datafile::low8(v);
     wait_value(x);
 }

@@ -59,9 +59,9 @@ TEST(Numbers, TruncationIsDefinedEverywhere)
     EXPECT_EQ(datafile::trunc64(NAN), 0);
     EXPECT_EQ(datafile::trunc64(INFINITY), INT64_MAX);
     EXPECT_EQ(datafile::trunc64(-1e300), INT64_MIN);
-    EXPECT_EQ(datafile::trunc32(1e10), INT32_MAX);
-    EXPECT_EQ(datafile::trunc32(-1e10), INT32_MIN);
-    EXPECT_EQ(datafile::trunc32(-0.5), 0);
+    EXPECT_EQ(lw::trunc_long(1e10), INT32_MAX);
+    EXPECT_EQ(lw::trunc_long(-1e10), INT32_MIN);
+    EXPECT_EQ(lw::trunc_long(-0.5), 0);
     EXPECT_EQ(datafile::low8(1000.7), 232);
     EXPECT_EQ(datafile::low8(-1.5), 255);
     EXPECT_EQ(datafile::low8(3e9), 0);
