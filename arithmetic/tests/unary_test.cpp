@@ -3,8 +3,7 @@
 // outlets a box has, floats that are not numbers or not finite).
 #include "unary.h"
 
-#include "lwhost.h"
-#include "package.h"
+#include "harness.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +35,9 @@ struct Box {
     t_object* x = nullptr;
     Box(const char* cls, std::vector<t_atom> args = {})
     {
-        lwtest::add_package();
         lw_set_text_handler([](lw_event, const char*) {});
-        lw_set_outlet_handler(on_outlet);
-        lw_observe_new_outlets(true);
-        const char* why = nullptr;
-        x = lw_box_new(cls, (long)args.size(), args.data(), &why);
-        EXPECT_NE(x, nullptr) << cls << ": " << (why ? why : "");
+        lwtest::observe(on_outlet);
+        x = lwtest::make(cls, args);
     }
     ~Box()
     {
@@ -54,7 +49,7 @@ struct Box {
     {
         g_sent.clear();
         if (x)
-            lw_send(x, inlet, gensym(sel), (long)args.size(), args.data());
+            lwtest::send(x, inlet, sel, args);
         return g_sent;
     }
     std::string assist(long kind, long index)
