@@ -81,19 +81,29 @@ inline bool create(Blend* x, lw::Args& a)
     return true;
 }
 
-// The declaration both share: the left inlet's handlers and the right
-// inlet's list handler are the object's own (they name its texts).
-template <class C, class Int, class Float, class List, class Store>
-void declare(C& c, const char* const (&in)[2], const char* out, Int fint, Float ffloat, List flist, Store fstore)
+// The handlers of an object that reads with `R` and posts `K`'s texts.
+template <const Texts& K, Read R>
+struct Handlers {
+    static void in_int(Blend* x, t_atom_long n) { at(x, K, R, (double)n); }
+    static void in_float(Blend* x, double f) { at(x, K, R, f); }
+    static void in_list(Blend* x, t_symbol*, long argc, t_atom* argv) { list(x, K, R, argc, argv); }
+    static void in_store(Blend* x, long, long argc, t_atom* argv) { store(x, K, argc, argv); }
+};
+
+// The whole declaration but for the name and description.
+template <const Texts& K, Read R, class C>
+void declare(C& c, const char* const (&in)[2], const char* out)
 {
+    using H = Handlers<K, R>;
     probe::Family<Blend> f(c, &Blend::stored, lw::along(0));
     f.probe_inlet(in[0], "A position at which the stored list is read now, or a list read at the stored position.");
-    f.store_numbers(in[1], set_position, fstore, "A position to store, or a list to store (as floats).");
+    f.store_numbers(in[1], set_position, H::in_store, "A position to store, or a list to store (as floats).");
     c.outlet(&Blend::out, out, lw::OutletKind::Any, "The value at the position, as a float.");
     c.arg("list or position", "one number: the stored position; two or more: the stored list");
     c.listsize();
     c.create(create);
-    f.inputs(fint, ffloat, flist, "A number: the stored list read there. A list: read at the stored position.");
+    f.inputs(H::in_int, H::in_float, H::in_list,
+             "A number: the stored list read there. A list: read at the stored position.");
     f.clear("Sets the stored list to the single int 0.");
 }
 

@@ -152,13 +152,29 @@ inline void bang(Top* x) { send(x); }
 inline void sort_on(Top* x) { x->sorted = 1; }
 inline void sort_off(Top* x) { x->sorted = 0; }
 
-// Everything the two objects declare alike; the caller adds the inputs, the
-// right inlet and its own messages.
+// The texts and handlers the two objects declare differently.
+struct Decl {
+    const char* name;
+    const char* description;
+    const char* leftin_doc;
+    void (*right)(Top*, long, const t_atom&);
+    const char* rightin_doc;
+    const char* leftout;
+    const char* rightout;
+    void (*fint)(Top*, t_atom_long);
+    void (*ffloat)(Top*, double);
+    void (*flist)(Top*, t_symbol*, long, t_atom*);
+    const char* inputs_doc;
+};
+
+// Everything but the object's own messages.
 template <class C>
-void declare(C& c, const char* leftout, const char* rightout)
+void declare(C& c, const Decl& d)
 {
-    c.outlet(&Top::positionsout, leftout, lw::OutletKind::Any, "The positions: ints, or a float in plateau mode.");
-    c.outlet(&Top::valuesout, rightout, lw::OutletKind::Any, "The members found, in the same order.");
+    c.inlet("List to Process", d.leftin_doc);
+    c.call_inlet("Number of values to find", d.right, nullptr, d.rightin_doc);
+    c.outlet(&Top::positionsout, d.leftout, lw::OutletKind::Any, "The positions: ints, or a float in plateau mode.");
+    c.outlet(&Top::valuesout, d.rightout, lw::OutletKind::Any, "The members found, in the same order.");
     c.arg("N", "how many members to find; below 1, one found as the middle of its plateau");
     c.arg("sort", "nonzero: the results in order of value");
     c.listsize();
@@ -168,9 +184,20 @@ void declare(C& c, const char* leftout, const char* rightout)
     c.buffer(&Top::byplace, lw::along(0));
     c.buffer(&Top::taken, lw::along(0));
     c.create(create);
+    c.inputs(d.fint, d.ffloat, d.flist, d.inputs_doc);
     c.message("bang", bang, "Sends the last result again.");
     c.message("sort", sort_on, "Sends several results in order of value.", lw::at_every_inlet);
     c.message("sortoff", sort_off, "Sends several results in list order.", lw::at_every_inlet);
+}
+
+// The whole of `main`: `more` adds the object's own messages.
+template <class More>
+int main(const Decl& d, More more)
+{
+    lw::Class<Top> c(d.name, d.description);
+    declare(c, d);
+    more(c);
+    return c.finish();
 }
 
 } // namespace top

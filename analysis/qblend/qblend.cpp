@@ -24,17 +24,12 @@ bool read(const blend::Floats& L, double x, double* v)
     return true;
 }
 
-void in_int(Blend* x, t_atom_long n) { blend::at(x, texts, read, (double)n); }
-void in_float(Blend* x, double f) { blend::at(x, texts, read, f); }
-void in_list(Blend* x, t_symbol*, long argc, t_atom* argv) { blend::list(x, texts, read, argc, argv); }
-void store(Blend* x, long, long argc, t_atom* argv) { blend::store(x, texts, argc, argv); }
-
 } // namespace
 
 LW_EXT_MAIN
 {
     lw::Class<Blend> c("qblend", "Reads a list at a fractional position, between its neighbouring members.");
-    blend::declare(c, {"List to process or position to query", "Position to query or List to Store"},
-                   "Interpolated value at position", in_int, in_float, in_list, store);
+    blend::declare<texts, read>(c, {"List to process or position to query", "Position to query or List to Store"},
+                                "Interpolated value at position");
     return c.finish();
 }

@@ -47,17 +47,12 @@ bool read(const blend::Floats& L, double x, double* v)
     return true;
 }
 
-void in_int(Blend* x, t_atom_long n) { blend::at(x, texts, read, (double)n); }
-void in_float(Blend* x, double f) { blend::at(x, texts, read, f); }
-void in_list(Blend* x, t_symbol*, long argc, t_atom* argv) { blend::list(x, texts, read, argc, argv); }
-void store(Blend* x, long, long argc, t_atom* argv) { blend::store(x, texts, argc, argv); }
-
 } // namespace
 
 LW_EXT_MAIN
 {
     lw::Class<Blend> c("qfillgap", "Reads a list at a fractional position, its zeros taken as gaps between the non-zero members.");
-    blend::declare(c, {"List to find value in or position to query.", "List or position to store."},
-                   "Interpolated value at position, ignoring 0s", in_int, in_float, in_list, store);
+    blend::declare<texts, read>(c, {"List to find value in or position to query.", "List or position to store."},
+                                "Interpolated value at position, ignoring 0s");
     return c.finish();
 }

@@ -23,16 +23,23 @@ void right(Top* x, long, const t_atom& a)
 
 void negatives(Top* x, t_atom_long n) { x->negatives = n; }
 
+constexpr top::Decl decl{
+    "qhighest",
+    "Finds the largest members of a list and their positions.",
+    "A list to rank; a number is itself at position 0.",
+    right,
+    "An int sets how many to find (below 1: one, as the middle of its plateau) and is posted.",
+    "Positions of top values",
+    "List of top values",
+    in_int, in_float, in_list,
+    "Ranks the list; a number goes out as itself at position 0.",
+};
+
 } // namespace
 
 LW_EXT_MAIN
 {
-    lw::Class<Top> c("qhighest", "Finds the largest members of a list and their positions.");
-    c.inlet("List to Process", "A list to rank; a number is itself at position 0.");
-    c.call_inlet("Number of values to find", right, nullptr,
-                 "An int sets how many to find (below 1: one, as the middle of its plateau) and is posted.");
-    top::declare(c, "Positions of top values", "List of top values");
-    c.inputs(in_int, in_float, in_list, "Ranks the list; a number goes out as itself at position 0.");
-    c.message("negatives", negatives, "Nonzero lets members of 0 and below count.", lw::optional_at_every_inlet);
-    return c.finish();
+    return top::main(decl, [](lw::Class<Top>& c) {
+        c.message("negatives", negatives, "Nonzero lets members of 0 and below count.", lw::optional_at_every_inlet);
+    });
 }

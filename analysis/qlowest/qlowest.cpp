@@ -28,15 +28,18 @@ void right(Top* x, long, const t_atom& a)
         top::set_howmany(x, atom_getlong(&a));
 }
 
+constexpr top::Decl decl{
+    "qlowest",
+    "Finds the smallest members of a list and their positions.",
+    "A list to rank; a number above 0 is itself at position 0.",
+    right,
+    "A number sets how many to find (below 1: one, as the middle of its plateau).",
+    "Positions of lowest values",
+    "List of lowest values",
+    in_int, in_float, in_list,
+    "Ranks the list; a number above 0 goes out as itself at position 0.",
+};
+
 } // namespace
 
-LW_EXT_MAIN
-{
-    lw::Class<Top> c("qlowest", "Finds the smallest members of a list and their positions.");
-    c.inlet("List to Process", "A list to rank; a number above 0 is itself at position 0.");
-    c.call_inlet("Number of values to find", right, nullptr,
-                 "A number sets how many to find (below 1: one, as the middle of its plateau).");
-    top::declare(c, "Positions of lowest values", "List of lowest values");
-    c.inputs(in_int, in_float, in_list, "Ranks the list; a number above 0 goes out as itself at position 0.");
-    return c.finish();
-}
+LW_EXT_MAIN { return top::main(decl, [](lw::Class<Top>&) {}); }

@@ -9,6 +9,13 @@ struct t_qmeanall {
     void* out;
 };
 
+// Only an argument of 0 counts the zeros.
+bool create(t_qmeanall* x, lw::Args& a)
+{
+    x->countzeros = a.argc > 0 && lw::isnum(a.argv[0]) && atom_getfloat(&a.argv[0]) == 0;
+    return true;
+}
+
 // Ints are taken as 32-bit floats. A symbol is reported and left out of both
 // the sum and the count.
 void in_list(t_qmeanall* x, t_symbol*, long argc, t_atom* argv)
@@ -39,13 +46,6 @@ void assist(t_qmeanall* x, void*, long kind, long, char* s)
         lw::assist_copy(s, "List to average");
     else
         lw::assist_copy(s, x->countzeros ? "Average of all values" : "Average of non-zero values");
-}
-
-// Only an argument of 0 counts the zeros.
-bool create(t_qmeanall* x, lw::Args& a)
-{
-    x->countzeros = a.argc > 0 && lw::isnum(a.argv[0]) && atom_getfloat(&a.argv[0]) == 0;
-    return true;
 }
 
 } // namespace

@@ -10,6 +10,12 @@ struct t_qmidmass {
     void* out;
 };
 
+bool create(t_qmidmass* x, lw::Args&)
+{
+    x->centre = 0;
+    return true;
+}
+
 // Ints are taken as 32-bit floats first; a symbol weighs 0.
 void in_list(t_qmidmass* x, t_symbol*, long argc, t_atom* argv)
 {
@@ -30,12 +36,6 @@ void in_int(t_qmidmass* x, t_atom_long) { zero(x); }
 void in_float(t_qmidmass* x, double) { zero(x); }
 void in_anything(t_qmidmass* x, t_symbol*, long, t_atom*) { zero(x); }
 void bang(t_qmidmass* x) { outlet_float(x->out, x->centre); }
-
-bool create(t_qmidmass* x, lw::Args&)
-{
-    x->centre = 0;
-    return true;
-}
 
 } // namespace
 

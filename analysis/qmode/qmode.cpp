@@ -13,6 +13,13 @@ struct t_qmode {
     void* countout; // right
 };
 
+bool create(t_qmode* x, lw::Args&)
+{
+    x->hasresult = 0;
+    x->result = lw::along(0);
+    return true;
+}
+
 // Members count as alike by their 4-byte value, whatever their type; the
 // member that comes first among those with the highest count wins. Sorted by
 // value (then position) every group is one run, led by its first member.
@@ -57,13 +64,6 @@ void bang(t_qmode* x)
 {
     if (x->hasresult)
         lw::out_atom(x->itemout, x->result);
-}
-
-bool create(t_qmode* x, lw::Args&)
-{
-    x->hasresult = 0;
-    x->result = lw::along(0);
-    return true;
 }
 
 } // namespace

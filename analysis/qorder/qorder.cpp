@@ -12,6 +12,13 @@ struct t_qorder {
     void* out;
 };
 
+bool create(t_qorder* x, lw::Args& a)
+{
+    x->casesensitive = a.argc > 0 ? atom_getlong(&a.argv[0]) : 0;
+    x->sorted.count = 0;
+    return true;
+}
+
 void send(t_qorder* x) { lw::out_message(x->out, x->sorted.count, x->sorted.atoms); }
 
 // A stable sort, equal members keeping their order. Where the comparison is
@@ -57,13 +64,6 @@ void bang(t_qorder* x) { send(x); }
 void casesensitive(t_qorder* x, t_symbol*, long argc, t_atom* argv)
 {
     x->casesensitive = argc > 0 ? atom_getlong(&argv[0]) : 1;
-}
-
-bool create(t_qorder* x, lw::Args& a)
-{
-    x->casesensitive = a.argc > 0 ? atom_getlong(&a.argv[0]) : 0;
-    x->sorted.count = 0;
-    return true;
 }
 
 } // namespace

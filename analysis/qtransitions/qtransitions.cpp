@@ -13,6 +13,22 @@ struct t_qtransitions {
     void* out;
 };
 
+bool create(t_qtransitions* x, lw::Args& a)
+{
+    x->from = a.argc > 0 && lw::isnum(a.argv[0]) ? atom_getlong(&a.argv[0]) : 0;
+    x->to = a.argc > 1 && lw::isnum(a.argv[1]) ? atom_getlong(&a.argv[1]) : 1;
+    x->previous = x->from;
+    lw::buffer_new(x->positions, a.size + 1, lw::along(0));
+    return true;
+}
+
+void destroy(t_qtransitions* x) { lw::buffer_free(x->positions); }
+
+void resized(t_qtransitions* x, t_atom_long oldsize, t_atom_long newsize)
+{
+    lw::buffer_resize(x->positions, oldsize + 1, newsize + 1, lw::along(0));
+}
+
 void send(t_qtransitions* x)
 {
     lw::out_single_or_list(x->out, x->positions.count, x->positions.atoms);
@@ -70,22 +86,6 @@ void in_list(t_qtransitions* x, t_symbol*, long argc, t_atom* argv)
 }
 
 void bang(t_qtransitions* x) { send(x); }
-
-bool create(t_qtransitions* x, lw::Args& a)
-{
-    x->from = a.argc > 0 && lw::isnum(a.argv[0]) ? atom_getlong(&a.argv[0]) : 0;
-    x->to = a.argc > 1 && lw::isnum(a.argv[1]) ? atom_getlong(&a.argv[1]) : 1;
-    x->previous = x->from;
-    lw::buffer_new(x->positions, a.size + 1, lw::along(0));
-    return true;
-}
-
-void destroy(t_qtransitions* x) { lw::buffer_free(x->positions); }
-
-void resized(t_qtransitions* x, t_atom_long oldsize, t_atom_long newsize)
-{
-    lw::buffer_resize(x->positions, oldsize + 1, newsize + 1, lw::along(0));
-}
 
 } // namespace
 

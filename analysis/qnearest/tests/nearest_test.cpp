@@ -4,7 +4,7 @@
 // allocates nothing after creation.
 #include "lwhost.h"
 #include "newcount.h"
-#include "package.h"
+#include "testbox.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +24,7 @@ void record(t_object*, long outlet, t_symbol* sel, long argc, const t_atom* argv
         v.assign(argv, argv + argc);
 }
 
-t_object* make(std::vector<t_atom> args)
-{
-    static bool loaded = false;
-    if (!loaded) {
-        lwtest::add_package();
-        lw_set_text_handler([](lw_event, const char*) {});
-        lw_set_outlet_handler(record);
-        lw_observe_new_outlets(true);
-        loaded = true;
-    }
-    const char* why = nullptr;
-    t_object* x = lw_box_new("qnearest", (long)args.size(), args.data(), &why);
-    EXPECT_NE(x, nullptr) << (why ? why : "");
-    return x;
-}
+t_object* make(std::vector<t_atom> args) { return testbox::make("qnearest", args, record); }
 
 long plain(const std::vector<t_atom>& stored, double v)
 {

@@ -4,7 +4,7 @@
 // allocates nothing after creation.
 #include "lwhost.h"
 #include "newcount.h"
-#include "package.h"
+#include "testbox.h"
 #include "rank.h"
 
 #include <gtest/gtest.h>
@@ -32,21 +32,7 @@ void record(t_object*, long, t_symbol* sel, long argc, const t_atom* argv)
     g_out.insert(g_out.end(), argv, argv + argc);
 }
 
-t_object* make(std::vector<t_atom> args)
-{
-    static bool loaded = false;
-    if (!loaded) {
-        lwtest::add_package();
-        lw_set_text_handler([](lw_event, const char*) {});
-        lw_set_outlet_handler(record);
-        lw_observe_new_outlets(true);
-        loaded = true;
-    }
-    const char* why = nullptr;
-    t_object* x = lw_box_new("qorder", (long)args.size(), args.data(), &why);
-    EXPECT_NE(x, nullptr) << (why ? why : "");
-    return x;
-}
+t_object* make(std::vector<t_atom> args) { return testbox::make("qorder", args, record); }
 
 bool same(const std::vector<t_atom>& a, const std::vector<t_atom>& b)
 {
