@@ -1,13 +1,17 @@
-.PHONY: tour test bench reference
+.PHONY: tour test bench reference clean
 JOBS ?= $(shell nproc)
 
+# The tour needs neither GoogleTest nor Google Benchmark; make bench turns the
+# benchmark on in this build when it first runs.
 build/Makefile:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLW_TESTS=OFF
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLW_TESTS=OFF -DLW_BENCH=OFF
 
+# each line of the tour, then what it causes; build/tour.svg draws the outlets'
+# numbers against logical time
 tour: build/Makefile
 	cmake --build build -j $(JOBS) --target lwhost externals
 	mkdir -p build/tour-volume
-	build/lwhost --volume build/tour-volume examples/tour.lw
+	build/lwhost --echo --volume build/tour-volume --plot build/tour.svg examples/tour.lw
 
 build-asan/Makefile:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLW_SANITIZE=ON -DLW_BENCH=OFF
@@ -24,3 +28,6 @@ bench: build/Makefile
 # docs/reference written again from the built externals' declarations and examples
 reference: build/Makefile
 	cmake --build build -j $(JOBS) --target reference
+
+clean:
+	rm -rf build build-asan

@@ -29,7 +29,7 @@ void plot_record(Plot& p, const std::string& box, long outlet, t_symbol*, long a
 namespace {
 
 // A note from a velocity (outlet 1) and then its pitch (outlet 0) at one
-// instant, or from a two-member pitch/velocity list.
+// instant, as the MIDI objects send them.
 struct Note {
     double time;
     int pitch;
@@ -38,17 +38,15 @@ struct Note {
 
 bool midi(double v) { return v >= 0 && v <= 127 && v == std::floor(v); }
 
-// The notes of a box when it plays notes: every message out of its left
-// outlet is a pitch that follows its velocity, or a pitch/velocity list.
+// The notes of a box when it plays notes: it sends from two outlets only,
+// and every message out of the left one is a pitch that follows its velocity
+// out of the right one; at least one note sounds.
 bool notes_of(const PlotBox& b, std::vector<Note>& out)
 {
     out.clear();
+    bool sounds = false;
     for (size_t i = 0; i < b.events.size(); i++) {
         const PlotEvent& e = b.events[i];
-        if (e.values.size() == 2 && midi(e.values[0]) && midi(e.values[1])) {
-            out.push_back(Note{e.time, (int)e.values[0], (int)e.values[1]});
-            continue;
-        }
         if (e.outlet == 1)
             continue;
         const PlotEvent* v = i > 0 ? &b.events[i - 1] : nullptr;
@@ -56,8 +54,9 @@ bool notes_of(const PlotBox& b, std::vector<Note>& out)
             v->time != e.time || v->values.size() != 1 || !midi(v->values[0]))
             return false;
         out.push_back(Note{e.time, (int)e.values[0], (int)v->values[0]});
+        sounds = sounds || v->values[0] > 0;
     }
-    return !out.empty();
+    return sounds;
 }
 
 std::string num(double v)
@@ -109,7 +108,8 @@ struct Canvas {
 };
 
 // One outlet's numbers: a step line where each message is one number, dots
-// for the members of lists, a tick for a message without numbers.
+// for the members of lists (and for all the numbers of an outlet that sent at
+// one instant only), a tick for a message without numbers.
 void draw_values(Canvas& c, const std::string& name, const std::vector<const PlotEvent*>& ev)
 {
     double lo = INFINITY, hi = -INFINITY;
@@ -123,7 +123,11 @@ void draw_values(Canvas& c, const std::string& name, const std::vector<const Plo
         lo = 0, hi = 1;
     if (lo == hi)
         lo -= 1, hi += 1;
-    double h = kTrack;
+    // an outlet that sent at one instant only needs no height to show it
+    bool instant = true;
+    for (const PlotEvent* e : ev)
+        instant = instant && e->time == ev[0]->time;
+    double h = instant ? kTrack / 2 : kTrack;
     c.label(name, h);
     c.range(lo, hi, h);
     auto y = [&](double v) { return c.y + 3 + (hi - v) / (hi - lo) * (h - 6); };
@@ -137,7 +141,7 @@ void draw_values(Canvas& c, const std::string& name, const std::vector<const Plo
                       num(c.y + h) + "\" class=\"tick\"/>\n";
             continue;
         }
-        if (e->values.size() == 1 && std::isfinite(e->values[0])) {
+        if (!instant && e->values.size() == 1 && std::isfinite(e->values[0])) {
             double yy = y(e->values[0]);
             if (have)
                 line += " " + num(x) + "," + num(lasty);
