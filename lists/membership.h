@@ -194,15 +194,22 @@ inline bool keys_match_truncated(const lw::Buffer& keys, t_atom_long n)
 } // namespace membership
 
 // --- the key-list filters --------------------------------------------------------
-// Their record holds, after the box: the key list `keys` (numbers kept as
-// floats), the last result `out`, the table of the keys, the two outlets
-// `left` and `right`, and `sent`, the outlet the last result went out of.
 
 namespace membership {
 
+// The record of qreject and qallow.
+struct Filter {
+    lw::Box box;
+    lw::Buffer keys; // numbers kept as floats
+    lw::Buffer out;  // the last result
+    Table table;     // of the keys
+    void* left;
+    void* right;
+    void* sent; // the outlet the last result went out of
+};
+
 // The key list as it now stands in `keys`, ints turned into floats, indexed.
-template <class T>
-void keys_stored(T* x)
+inline void keys_stored(Filter* x)
 {
     for (t_atom_long i = 0; i < x->keys.count; i++)
         if (x->keys.atoms[i].a_type == A_LONG)
@@ -210,45 +217,39 @@ void keys_stored(T* x)
     keys_index(x->table, x->keys);
 }
 
-template <class T>
-void keys_set(T* x, long argc, const t_atom* argv)
+inline void keys_set(Filter* x, long argc, const t_atom* argv)
 {
     lw::buffer_copy(x->keys, x->box.maxlistsize, argc, argv);
     keys_stored(x);
 }
 
-template <class T>
-void keys_set_message(T* x, t_symbol* s, long argc, const t_atom* argv)
+inline void keys_set_message(Filter* x, t_symbol* s, long argc, const t_atom* argv)
 {
     x->keys.count = lw::message_copy(x->keys.atoms, x->box.maxlistsize, s, argc, argv);
     keys_stored(x);
 }
 
-template <class T>
-void keys_clear(T* x)
+inline void keys_clear(Filter* x)
 {
     x->keys.count = 0;
     keys_index(x->table, x->keys);
 }
 
 // The setter cut the key list and the result: the table is made anew.
-template <class T>
-void keys_resized(T* x, t_atom_long, t_atom_long newsize)
+inline void keys_resized(Filter* x, t_atom_long, t_atom_long newsize)
 {
     table_resize(x->table, newsize);
     keys_index(x->table, x->keys);
 }
 
-template <class T>
-bool keys_create(T* x, lw::Args& a)
+inline bool keys_create(Filter* x, lw::Args& a)
 {
     table_new(x->table, a.size, false);
     keys_set(x, a.argc, a.argv);
     return true;
 }
 
-template <class T>
-void keys_destroy(T* x)
+inline void keys_destroy(Filter* x)
 {
     table_free(x->table);
 }
@@ -256,8 +257,7 @@ void keys_destroy(T* x)
 // The members of a list, or of a message read as its selector `head` then
 // its arguments (at most maxlistsize in all), that match a key (`matching`)
 // or match none, copied in order into the result; returns how many.
-template <class T>
-t_atom_long keys_filter(T* x, const t_atom* head, long argc, const t_atom* argv, bool matching)
+inline t_atom_long keys_filter(Filter* x, const t_atom* head, long argc, const t_atom* argv, bool matching)
 {
     t_atom_long room = x->box.maxlistsize, k = 0;
     if (head && room > 0) {
@@ -274,8 +274,7 @@ t_atom_long keys_filter(T* x, const t_atom* head, long argc, const t_atom* argv,
 
 // The result now in `out` leaves by `outlet` and is remembered for "bang";
 // `message`: led by a symbol, it goes out as a message.
-template <class T>
-void keys_send(T* x, void* outlet, t_atom_long n, bool message)
+inline void keys_send(Filter* x, void* outlet, t_atom_long n, bool message)
 {
     x->out.count = n;
     x->sent = outlet;
@@ -287,8 +286,7 @@ void keys_send(T* x, void* outlet, t_atom_long n, bool message)
 
 // Sends the whole input (a list, or a message from its selector `head` on)
 // as the result.
-template <class T>
-void keys_send_input(T* x, void* outlet, const t_atom* head, long argc, const t_atom* argv, bool message)
+inline void keys_send_input(Filter* x, void* outlet, const t_atom* head, long argc, const t_atom* argv, bool message)
 {
     t_atom_long n = head ? lw::message_copy(x->out.atoms, x->box.maxlistsize, atom_getsym(head), argc, argv)
                          : lw::buffer_copy(x->out, x->box.maxlistsize, argc, argv);
@@ -297,8 +295,7 @@ void keys_send_input(T* x, void* outlet, const t_atom* head, long argc, const t_
 
 // A single number: out of `hit` when it matches a key, `miss` otherwise. An
 // int matches a key it is the truncation of.
-template <class T>
-void keys_number(T* x, const t_atom& a, void* hit, void* miss, bool message)
+inline void keys_number(Filter* x, const t_atom& a, void* hit, void* miss, bool message)
 {
     bool m = a.a_type == A_LONG ? keys_match_truncated(x->keys, a.a_w.w_long) : keys_match(x->table, a);
     if (x->box.maxlistsize < 1) {
@@ -309,11 +306,76 @@ void keys_number(T* x, const t_atom& a, void* hit, void* miss, bool message)
     keys_send(x, m ? hit : miss, 1, message);
 }
 
-template <class T>
-void keys_repeat(T* x, bool message)
+inline void keys_repeat(Filter* x, bool message)
 {
     if (x->sent)
         keys_send(x, x->sent, x->out.count, message);
 }
+
+// The two filters' handlers. qallow (`Allow`) sends what matches a key and
+// several members always as a list; when nothing matches, the whole input,
+// a message selector first. qreject sends what matches no key, led by a
+// symbol as a message; when nothing is left, the input, a message's
+// arguments alone.
+template <bool Allow>
+struct Filtering {
+    static constexpr bool message = !Allow;
+
+    static void number(Filter* x, const t_atom& a)
+    {
+        if (lw::inlet(x))
+            keys_set(x, 1, &a);
+        else if (Allow)
+            keys_number(x, a, x->left, x->right, message);
+        else
+            keys_number(x, a, x->right, x->left, message);
+    }
+    static void in_int(Filter* x, t_atom_long n) { number(x, lw::along(n)); }
+    static void in_float(Filter* x, double f) { number(x, lw::afloat(f)); }
+
+    static void filter(Filter* x, const t_atom* head, long argc, t_atom* argv)
+    {
+        t_atom_long k = keys_filter(x, head, argc, argv, Allow);
+        if (k > 0)
+            keys_send(x, x->left, k, message);
+        else
+            keys_send_input(x, x->right, Allow ? head : nullptr, argc, argv, message);
+    }
+    // An empty list sends nothing and leaves no result.
+    static void in_list(Filter* x, t_symbol*, long argc, t_atom* argv)
+    {
+        if (lw::inlet(x))
+            keys_set(x, argc, argv);
+        else if (argc <= 0)
+            keys_send(x, nullptr, 0, message);
+        else
+            filter(x, nullptr, argc, argv);
+    }
+    static void in_anything(Filter* x, t_symbol* s, long argc, t_atom* argv)
+    {
+        t_atom head = lw::asym(s);
+        if (lw::inlet(x))
+            keys_set_message(x, s, argc, argv);
+        else
+            filter(x, &head, argc, argv);
+    }
+    static void bang(Filter* x) { keys_repeat(x, message); }
+    static void clear(Filter* x) { keys_clear(x); }
+
+    // Everything but the texts that name the object's own sense.
+    static void declare(lw::Class<Filter>& c, const char* lists, const char* anything, const char* clears)
+    {
+        c.listsize();
+        c.buffer(&Filter::keys, lw::afloat(0));
+        c.buffer(&Filter::out, lw::along(0));
+        c.inputs(in_int, in_float, in_list, lists);
+        c.message("anything", in_anything, anything, lw::at_every_inlet);
+        c.message("bang", bang, "Sends the last result again, out of the same outlet.", lw::at_every_inlet);
+        c.message("clear", clear, clears, lw::at_every_inlet);
+        c.create(keys_create);
+        c.destroy(keys_destroy);
+        c.resized(keys_resized);
+    }
+};
 
 } // namespace membership

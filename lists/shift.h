@@ -10,8 +10,16 @@
 
 namespace shift {
 
-// The record holds, after the box: `stored`, `out`, `length`, `steps`,
-// `multiplier`, `outlet`.
+// The record of qslide and qrotate.
+struct Record {
+    lw::Box box;
+    lw::Buffer stored; // `length` of it used
+    lw::Buffer out;
+    t_atom_long length;
+    t_atom_long steps;
+    int64_t multiplier; // bang raises it; 64 bits, so it never wraps
+    void* outlet;
+};
 
 constexpr t_atom_long kLength = 12;
 
@@ -23,8 +31,8 @@ struct Source {
 };
 
 // Moves n items by s steps into `out` and sends them as a list of n.
-template <bool Wrap, class T>
-void send_moved(T* x, const Source& in, t_atom_long n, int64_t s)
+template <bool Wrap>
+void send_moved(Record* x, const Source& in, t_atom_long n, int64_t s)
 {
     t_atom* out = x->out.atoms;
     if (Wrap && n > 0) {
@@ -44,8 +52,8 @@ void send_moved(T* x, const Source& in, t_atom_long n, int64_t s)
 }
 
 // steps × multiplier, brought into a range where it moves the same way.
-template <bool Wrap, class T>
-int64_t total(const T* x, t_atom_long n)
+template <bool Wrap>
+int64_t total(const Record* x, t_atom_long n)
 {
     if (n <= 0)
         return 0;
@@ -54,15 +62,14 @@ int64_t total(const T* x, t_atom_long n)
     return (int64_t)x->steps * (x->multiplier < n + 1 ? x->multiplier : n + 1);
 }
 
-template <bool Wrap, class T>
-void send_stored(T* x)
+template <bool Wrap>
+void send_stored(Record* x)
 {
     send_moved<Wrap>(x, Source{nullptr, x->stored.atoms}, x->length, total<Wrap>(x, x->length));
 }
 
 // The stored list: 1 then 0s, all of the buffer, of which `length` are used.
-template <class T>
-void stored_default(T* x)
+inline void stored_default(Record* x)
 {
     t_atom_long size = x->box.maxlistsize;
     lw::buffer_setall(x->stored, size, lw::along(0));
@@ -73,8 +80,7 @@ void stored_default(T* x)
 
 // A list or message at the right inlet (head: the selector) becomes the
 // stored list, the rest of the buffer 0s.
-template <class T>
-void store(T* x, const t_atom* head, long argc, const t_atom* argv)
+inline void store(Record* x, const t_atom* head, long argc, const t_atom* argv)
 {
     t_atom_long size = x->box.maxlistsize;
     t_atom_long n = head ? lw::message_copy(x->stored.atoms, size, atom_getsym(head), argc, argv)
@@ -85,8 +91,8 @@ void store(T* x, const t_atom* head, long argc, const t_atom* argv)
     x->multiplier = 0;
 }
 
-template <bool Wrap, class T>
-void steps(T* x, t_atom_long s)
+template <bool Wrap>
+void steps(Record* x, t_atom_long s)
 {
     x->steps = s;
     x->multiplier = lw::inlet(x) ? 0 : 1;
@@ -94,8 +100,8 @@ void steps(T* x, t_atom_long s)
         send_stored<Wrap>(x);
 }
 
-template <bool Wrap, class T>
-void list(T* x, const t_atom* head, long argc, const t_atom* argv)
+template <bool Wrap>
+void list(Record* x, const t_atom* head, long argc, const t_atom* argv)
 {
     if (lw::inlet(x)) {
         store(x, head, argc, argv);
@@ -105,8 +111,8 @@ void list(T* x, const t_atom* head, long argc, const t_atom* argv)
     send_moved<Wrap>(x, Source{head, argv}, n, x->steps);
 }
 
-template <bool Wrap, class T>
-void bang(T* x)
+template <bool Wrap>
+void bang(Record* x)
 {
     if (x->steps != 0)
         x->multiplier++;
@@ -114,50 +120,47 @@ void bang(T* x)
 }
 
 // Any length below 1 is 1; the buffers bound it.
-template <class T>
-void length(T* x, t_atom_long n)
+inline void length(Record* x, t_atom_long n)
 {
     if (n < 1)
         n = 1;
     x->length = n < x->box.maxlistsize ? n : x->box.maxlistsize;
 }
 
-template <class T>
-void clear(T* x)
+inline void clear(Record* x)
 {
     stored_default(x);
     x->steps = 0;
     x->multiplier = 0;
 }
 
-template <class T>
-void resized(T* x, t_atom_long, t_atom_long newsize)
+inline void resized(Record* x, t_atom_long, t_atom_long newsize)
 {
     if (x->length > newsize)
         x->length = newsize;
 }
 
 // The object's handlers, the same for both.
-template <bool Wrap, class T>
+template <bool Wrap>
 struct Handlers {
-    static void in_int(T* x, t_atom_long n) { steps<Wrap>(x, n); }
-    static void in_float(T* x, double f) { steps<Wrap>(x, lw::trunc_long(f)); }
-    static void in_list(T* x, t_symbol*, long argc, t_atom* argv) { list<Wrap>(x, nullptr, argc, argv); }
-    static void in_anything(T* x, t_symbol* s, long argc, t_atom* argv)
+    static void in_int(Record* x, t_atom_long n) { steps<Wrap>(x, n); }
+    static void in_float(Record* x, double f) { steps<Wrap>(x, lw::trunc_long(f)); }
+    static void in_list(Record* x, t_symbol*, long argc, t_atom* argv) { list<Wrap>(x, nullptr, argc, argv); }
+    static void in_anything(Record* x, t_symbol* s, long argc, t_atom* argv)
     {
         t_atom head = lw::asym(s);
         list<Wrap>(x, &head, argc, argv);
     }
-    static void in_bang(T* x) { bang<Wrap>(x); }
-    static void in_length(T* x, t_atom_long n) { length(x, n); }
-    static void in_clear(T* x) { clear(x); }
+    static void in_bang(Record* x) { bang<Wrap>(x); }
+    static void in_length(Record* x, t_atom_long n) { length(x, n); }
+    static void in_clear(Record* x) { clear(x); }
 
     // Everything but the texts, which each object words its own way.
-    static void declare(lw::Class<T>& c, const char* steps_doc)
+    static void declare(lw::Class<Record>& c, const char* steps_doc)
     {
         c.listsize();
-        c.buffer(&T::stored, lw::along(0));
-        c.buffer(&T::out, lw::along(0));
+        c.buffer(&Record::stored, lw::along(0));
+        c.buffer(&Record::out, lw::along(0));
         c.message("int", in_int, steps_doc, lw::at_every_inlet);
         c.message("float", in_float, "As int, truncated.", lw::at_every_inlet);
         c.message("list", in_list,
@@ -171,7 +174,7 @@ struct Handlers {
         c.message("length", in_length, "How many members of the stored list are used (at least 1).",
                   lw::optional_at_every_inlet);
         c.message("clear", in_clear, "Stored list 1 0 0 ..., length 12, steps 0.", lw::at_every_inlet);
-        c.resized(resized<T>);
+        c.resized(resized);
     }
 };
 

@@ -4,17 +4,9 @@
 
 namespace {
 
-struct t_qrotate {
-    lw::Box box;
-    lw::Buffer stored;
-    lw::Buffer out;
-    t_atom_long length;
-    t_atom_long steps;
-    int64_t multiplier;
-    void* outlet;
-};
+using t_qrotate = shift::Record;
 
-using Rotate = shift::Handlers<true, t_qrotate>;
+using Rotate = shift::Handlers<true>;
 
 // Without arguments the stored list is empty until a list or a length sets it.
 bool create(t_qrotate* x, lw::Args& a)

@@ -4,17 +4,9 @@
 
 namespace {
 
-struct t_qslide {
-    lw::Box box;
-    lw::Buffer stored;
-    lw::Buffer out;
-    t_atom_long length;
-    t_atom_long steps;
-    int64_t multiplier;
-    void* outlet;
-};
+using t_qslide = shift::Record;
 
-using Slide = shift::Handlers<false, t_qslide>;
+using Slide = shift::Handlers<false>;
 
 bool create(t_qslide* x, lw::Args& a)
 {
