@@ -368,7 +368,9 @@ struct Filtering {
         c.listsize();
         c.buffer(&Filter::keys, lw::afloat(0));
         c.buffer(&Filter::out, lw::along(0));
-        c.inputs(in_int, in_float, in_list, lists);
+        c.message("int", in_int, lists, lw::at_every_inlet);
+        c.message("float", in_float, lists, lw::at_every_inlet);
+        c.message("list", in_list, lists, lw::at_every_inlet);
         c.message("anything", in_anything, anything, lw::at_every_inlet);
         c.message("bang", bang, "Sends the last result again, out of the same outlet.", lw::at_every_inlet);
         c.message("clear", clear, clears, lw::at_every_inlet);

@@ -203,7 +203,10 @@ LW_EXT_MAIN
               "Left: sent alone when the template lets a single number pass. Right: the template becomes that one "
               "position; 0 and -1 let a single number pass.",
               lw::at_every_inlet);
-    c.message("float", in_float, "As int, truncated.", lw::at_every_inlet);
+    c.message("float", in_float,
+              "Left: sent alone, as int. Right: the template becomes that position, truncated; exactly 0 or -1 "
+              "lets a single number pass.",
+              lw::at_every_inlet);
     c.message("list", in_list, "Left: sends the members the template picks, in its order. Right: the template.",
               lw::at_every_inlet);
     c.message("anything", in_anything,
