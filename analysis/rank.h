@@ -209,23 +209,37 @@ inline int order_cmp(const t_atom& x, const t_atom& y, bool cs)
 }
 
 // Whether order_cmp's "neither is less" can fail to be transitive among
-// these members, so that the order of a sort depends on how it compares:
-// NaN is level with every number, and a float beyond 2^24 can be level with
-// two different ints that round to it.
+// these members in a way only the bubble sort below settles: a float beyond
+// 2^24 can be level with two different ints that round to it.
 inline bool order_tangled(const t_atom* a, long n)
 {
     bool bigint = false, bigfloat = false;
     for (long i = 0; i < n; i++) {
         if (isint(a[i]))
             bigint = bigint || a[i].a_w.w_long > 16777216 || a[i].a_w.w_long < -16777216;
-        else if (isfloat(a[i])) {
-            float f = a[i].a_w.w_float;
-            if (f != f)
-                return true;
-            bigfloat = bigfloat || f >= 16777216.0f || f <= -16777216.0f;
-        }
+        else if (isfloat(a[i]))
+            bigfloat = bigfloat || a[i].a_w.w_float >= 16777216.0f || a[i].a_w.w_float <= -16777216.0f;
     }
     return bigint && bigfloat;
+}
+
+// NaN is level with every number, so no number ever passes it in the bubble
+// sort: the numbers between two NaNs sort among themselves, and the NaNs keep
+// their places among the numbers. Each member's group says so: 2k for the
+// numbers after k NaNs, 2k+1 for NaN number k, and after all of them the
+// symbols. Sorting by group, then order_cmp, then position gives the bubble
+// sort's order wherever order_tangled is false.
+inline void order_groups(const t_atom* a, long n, t_atom* g)
+{
+    t_atom_long nans = 0;
+    for (long i = 0; i < n; i++) {
+        if (a[i].a_type == A_SYM)
+            g[i] = lw::along(2147483647);
+        else if (isfloat(a[i]) && std::isnan(a[i].a_w.w_float))
+            g[i] = lw::along(2 * nans++ + 1);
+        else
+            g[i] = lw::along(2 * nans);
+    }
 }
 
 // Bubble sort, passes from the end toward the front, swapping neighbours when

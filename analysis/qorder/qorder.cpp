@@ -8,6 +8,7 @@ struct t_qorder {
     lw::Buffer sorted; // the last result
     lw::Buffer work;   // a message as one list
     lw::Buffer order;  // positions in sorted order
+    lw::Buffer groups; // each member's group: see rank::order_groups
     t_atom_long casesensitive;
     void* out;
 };
@@ -21,8 +22,9 @@ bool create(t_qorder* x, lw::Args& a)
 
 void send(t_qorder* x) { lw::out_message(x->out, x->sorted.count, x->sorted.atoms); }
 
-// A stable sort, equal members keeping their order. Where the comparison is
-// tangled the bubble sort that defines the order runs as it is.
+// A stable sort, equal members keeping their order. Where big ints and
+// floats tangle the comparison the bubble sort that defines the order runs as
+// it is.
 void sort(t_qorder* x, const t_atom* a, long n)
 {
     bool cs = x->casesensitive != 0;
@@ -33,7 +35,11 @@ void sort(t_qorder* x, const t_atom* a, long n)
         rank::order_bubble(out, n, cs);
     } else {
         t_atom* o = x->order.atoms;
-        rank::sort_positions(o, n, [a, cs](long i, long j) {
+        const t_atom* g = x->groups.atoms;
+        rank::order_groups(a, n, x->groups.atoms);
+        rank::sort_positions(o, n, [a, g, cs](long i, long j) {
+            if (g[i].a_w.w_long != g[j].a_w.w_long)
+                return g[i].a_w.w_long < g[j].a_w.w_long;
             int c = rank::order_cmp(a[i], a[j], cs);
             return c < 0 || (c == 0 && i < j);
         });
@@ -79,6 +85,7 @@ LW_EXT_MAIN
     c.buffer(&t_qorder::sorted, lw::along(0));
     c.buffer(&t_qorder::work, lw::along(0));
     c.buffer(&t_qorder::order, lw::along(0));
+    c.buffer(&t_qorder::groups, lw::along(0));
     c.create(create);
     c.inputs(in_int, in_float, in_list, "Sorts the list; a number is a result of one.");
     c.message("anything", in_anything, "Sorts the selector with the arguments; a bare selector goes out as it is.");

@@ -49,7 +49,9 @@ t_atom member(std::mt19937& rng)
     static const char* names[] = {"a", "A", "b", "B", "ab", "Ab", "abc", "zz", "Zoë", "é",
                                   "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx1", "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX2",
                                   "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxy"};
-    switch (rng() % 8) {
+    switch (rng() % 9) {
+    case 8:
+        return lw::afloat(NAN);
     case 0:
         return lw::asym(gensym(names[rng() % 14]));
     case 1:
@@ -79,10 +81,11 @@ TEST(Qorder, SortsAsTheBubbleSortDoes)
         std::vector<t_atom> a(n);
         for (auto& m : a)
             m = member(rng);
-        // leave the big values out of most lists, so that both ways are taken
+        // leave the big values out of most lists, so that both ways are
+        // taken, and NaN out of some
         if (trial % 3)
             for (auto& m : a)
-                if (std::fabs(rank::value(m)) > 1000 || (m.a_type == A_FLOAT && std::isnan(m.a_w.w_float)))
+                if (std::fabs(rank::value(m)) > 1000 || (trial % 3 == 1 && std::isnan(rank::value(m))))
                     m = lw::along(1);
         tangled += rank::order_tangled(a.data(), n);
         std::vector<t_atom> want = a;
