@@ -110,7 +110,7 @@ void expect_no_allocation(Run run)
 }
 
 // The keys of qreject and qallow as those objects read them: numbers by
-// value (ints as the floats they convert to), symbols by identity.
+// value (an int key as the float it converts to), symbols by identity.
 struct Keys {
     std::set<double> nums;
     std::set<t_symbol*> syms;
@@ -128,7 +128,7 @@ struct Keys {
     {
         if (a.a_type == A_SYM)
             return syms.count(atom_getsym(&a)) > 0;
-        return nums.count(a.a_type == A_LONG ? (double)(float)a.a_w.w_long : (double)a.a_w.w_float) > 0;
+        return nums.count(a.a_type == A_LONG ? (double)a.a_w.w_long : (double)a.a_w.w_float) > 0;
     }
     // The members that match (`matching`) or match none, in order.
     std::vector<t_atom> filter(const std::vector<t_atom>& in, bool matching) const

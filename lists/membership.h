@@ -138,15 +138,18 @@ inline uint32_t table_count(Table& t, uint64_t key)
 
 // --- the keys of the filters ---------------------------------------------------
 
-// A number is kept as a float and matches by value: an int as the float it
-// converts to, -0 as 0, and NaN, equal to nothing, never. A symbol matches
-// the same symbol. False: the atom can match nothing.
+// Keys are floats and symbols. A number matches a float key by value: an
+// int one exactly equal to it (beyond 2^24 not every int is a float), -0 as
+// 0, and NaN, equal to nothing, never. A symbol matches the same symbol.
+// False: the atom can match nothing.
 inline bool value_key(const t_atom& a, uint64_t* key)
 {
     t_atom f;
     switch (a.a_type) {
     case A_LONG:
         f = lw::afloat((float)a.a_w.w_long);
+        if ((double)f.a_w.w_float != (double)a.a_w.w_long)
+            return false;
         break;
     case A_FLOAT:
         if (a.a_w.w_float != a.a_w.w_float)
