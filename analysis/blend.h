@@ -38,7 +38,7 @@ inline void answer(Blend* x, const Texts& t, Read read, const t_atom* a, long n,
 {
     for (long i = 0; i < n; i++)
         if (!lw::isnum(a[i]))
-            object_post((t_object*)x, "%s", t.read_symbol);
+            object_post(nullptr, "%s", t.read_symbol);
     double v;
     if (read(Floats{a, n}, pos, &v))
         outlet_float(x->out, v);
@@ -57,9 +57,9 @@ inline void list(Blend* x, const Texts& t, Read read, long argc, const t_atom* a
 // The right inlet's list, as floats; the rest of the buffer 0.0.
 inline void store(Blend* x, const Texts& t, long argc, const t_atom* argv)
 {
-    lw::buffer_setlist_as(x->stored, x->box.maxlistsize, lw::afloat(0), argc, argv, [x, &t](const t_atom& a) {
+    lw::buffer_setlist_as(x->stored, x->box.maxlistsize, lw::afloat(0), argc, argv, [&t](const t_atom& a) {
         if (!lw::isnum(a))
-            object_post((t_object*)x, "%s", t.stored_symbol);
+            object_post(nullptr, "%s", t.stored_symbol);
         return lw::afloat(atom_getfloat(&a));
     });
 }

@@ -18,7 +18,7 @@ void right(Top* x, long, const t_atom& a)
     if (!rank::isint(a))
         return;
     top::set_howmany(x, a.a_w.w_long);
-    object_post((t_object*)x, "howmany = % ld", (long)x->howmany);
+    object_post(nullptr, "howmany = % ld", (long)x->howmany);
 }
 
 void negatives(Top* x, t_atom_long n) { x->negatives = n; }

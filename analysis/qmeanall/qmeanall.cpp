@@ -24,7 +24,7 @@ void in_list(t_qmeanall* x, t_symbol*, long argc, t_atom* argv)
     long divisor = 0;
     for (long i = 0; i < argc; i++) {
         if (!lw::isnum(argv[i])) {
-            object_post((t_object*)x, "Strange List Member in Qmeanall");
+            object_post(nullptr, "Strange List Member in Qmeanall");
             continue;
         }
         double v = (float)atom_getfloat(&argv[i]);
