@@ -44,12 +44,10 @@ void bang(t_qsummit* x)
         send(x);
 }
 
-// A new threshold forgets the peak.
-void set_threshold(t_qsummit* x, long, const t_atom& a)
+// A new threshold forgets the peak. A float's double is kept as it came.
+void set_threshold(t_qsummit* x, long, double v)
 {
-    if (!lw::isnum(a))
-        return;
-    x->threshold = rank::Extreme::of(a);
+    x->threshold = rank::Extreme::of(v);
     x->found = 0;
 }
 
@@ -70,7 +68,7 @@ LW_EXT_MAIN
 {
     lw::Class<t_qsummit> c("qsummit", "Finds the largest member of a list above a threshold, and its position.");
     c.inlet("List to Process", "A list to search; a number is itself the peak, at position 0.");
-    c.call_inlet("Threshold", set_threshold, nullptr, "The threshold a peak must exceed; forgets the last peak.");
+    c.number_inlet("Threshold", set_threshold, nullptr, "The threshold a peak must exceed; forgets the last peak.");
     c.outlet(&t_qsummit::positionout, "Position of peak value", lw::OutletKind::Any, "The peak's position.");
     c.outlet(&t_qsummit::peakout, "Peak value", lw::OutletKind::Any, "The peak.");
     c.arg("threshold", "what a peak must exceed (default -2147483647)");
