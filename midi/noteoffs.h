@@ -11,6 +11,7 @@
 #include "maxapi.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace noteoffs {
 
@@ -19,15 +20,31 @@ struct Slot {
     t_atom_long time;
 };
 
+constexpr t_atom_long kReleased = 0;
+
+// A slot released early expires without output. Slots of other kinds (a
+// channel, a released flag of their own) bring their own pair of these.
+inline bool released(const Slot& s) { return s.pitch == kReleased; }
+inline void mark_released(Slot& s) { s.pitch = kReleased; }
+
+// A slot that carries its channel and marks its release apart from the
+// pitch, so that every pitch (0 and negative ones included) gets its note-off.
+struct Marked {
+    t_atom_long pitch;
+    t_atom_long channel;
+    t_atom_long time;
+    bool gone;
+};
+inline bool released(const Marked& s) { return s.gone; }
+inline void mark_released(Marked& s) { s.gone = true; }
+
 // One slot always stays free: N - 1 notes can be pending.
-template <t_atom_long N>
+template <t_atom_long N, class S = Slot>
 struct Queue {
-    Slot slots[N];
+    S slots[N];
     t_atom_long head;
     t_atom_long tail;
 };
-
-constexpr t_atom_long kReleased = 0;
 
 template <t_atom_long N>
 constexpr t_atom_long next(t_atom_long i)
@@ -35,14 +52,14 @@ constexpr t_atom_long next(t_atom_long i)
     return (i + 1) % N;
 }
 
-template <t_atom_long N>
-bool empty(const Queue<N>& q)
+template <t_atom_long N, class S>
+bool empty(const Queue<N, S>& q)
 {
     return q.head == q.tail;
 }
 
-template <t_atom_long N>
-bool full(const Queue<N>& q)
+template <t_atom_long N, class S>
+bool full(const Queue<N, S>& q)
 {
     return next<N>(q.tail) == q.head;
 }
@@ -58,9 +75,19 @@ inline t_atom_long offtime(t_atom_long now, t_atom_long dur)
     return t > INT32_MAX ? INT32_MAX : (t_atom_long)t;
 }
 
+// The note-off of a slot: `off` takes the slot, or for plain slots the pitch.
+template <class Off, class S>
+void emit(Off& off, const S& s)
+{
+    if constexpr (std::is_invocable_v<Off&, const S&>)
+        off(s);
+    else
+        off(s.pitch);
+}
+
 // Sets the clock to the earliest pending off-time, if any.
-template <t_atom_long N>
-void arm(const Queue<N>& q, t_clock* clock)
+template <t_atom_long N, class S>
+void arm(const Queue<N, S>& q, t_clock* clock)
 {
     if (empty(q))
         return;
@@ -72,23 +99,23 @@ void arm(const Queue<N>& q, t_clock* clock)
 // Ends the earliest pending note (silently if it was released early).
 // The slot leaves the queue before the note-off is sent, so that whatever the
 // output triggers sees a consistent queue.
-template <t_atom_long N, class Off>
-bool expire(Queue<N>& q, Off&& off)
+template <t_atom_long N, class S, class Off>
+bool expire(Queue<N, S>& q, Off&& off)
 {
     if (empty(q))
         return false;
-    Slot s = q.slots[q.head];
+    S s = q.slots[q.head];
     q.slots[q.head].time = 0;
     q.head = next<N>(q.head);
-    if (s.pitch != kReleased)
-        off(s.pitch);
+    if (!released(s))
+        emit(off, s);
     return true;
 }
 
 // The note-off clock's routine: one note per firing; notes due together end
 // in successive firings at that time.
-template <t_atom_long N, class Off>
-void tick(Queue<N>& q, t_clock* clock, Off&& off)
+template <t_atom_long N, class S, class Off>
+void tick(Queue<N, S>& q, t_clock* clock, Off&& off)
 {
     expire(q, off);
     arm(q, clock);
@@ -100,18 +127,20 @@ void tick(Queue<N>& q, t_clock* clock, Off&& off)
 // that answers it with another note into this object would otherwise find the
 // queue full again and the insertion below would overrun it, dropping every
 // pending note-off.
-template <t_atom_long N, class Off>
-void insert(Queue<N>& q, t_clock* clock, t_atom_long pitch, t_atom_long time, Off&& off)
+template <t_atom_long N, class S, class Off>
+void insert_slot(Queue<N, S>& q, t_clock* clock, const S& slot, Off&& off)
 {
     t_atom_long locked = lockout_set(1);
-    Slot ended{kReleased, 0};
+    bool ended = false;
+    S early{};
     if (full(q)) {
-        ended = q.slots[q.head];
+        early = q.slots[q.head];
+        ended = !released(early);
         q.slots[q.head].time = 0;
         q.head = next<N>(q.head);
     }
     t_atom_long at = q.head;
-    while (at != q.tail && q.slots[at].time < time)
+    while (at != q.tail && q.slots[at].time < slot.time)
         at = next<N>(at);
     t_atom_long j = q.tail;
     while (j != at) {
@@ -119,12 +148,36 @@ void insert(Queue<N>& q, t_clock* clock, t_atom_long pitch, t_atom_long time, Of
         q.slots[j] = q.slots[prev];
         j = prev;
     }
-    q.slots[at] = Slot{pitch, time};
+    q.slots[at] = slot;
     q.tail = next<N>(q.tail);
-    if (ended.pitch != kReleased)
-        off(ended.pitch);
+    if (ended)
+        emit(off, early);
     lockout_set(locked);
     arm(q, clock);
+}
+
+template <t_atom_long N, class Off>
+void insert(Queue<N>& q, t_clock* clock, t_atom_long pitch, t_atom_long time, Off&& off)
+{
+    insert_slot(q, clock, Slot{pitch, time}, off);
+}
+
+// Releases the first pending slot that `match` picks, sending its note-off
+// now when `sound` is set; the slot stays and expires silently.
+template <t_atom_long N, class S, class Match, class Off>
+bool release_first(Queue<N, S>& q, Match&& match, Off&& off, bool sound = true)
+{
+    for (t_atom_long i = q.head; i != q.tail; i = next<N>(i)) {
+        S& s = q.slots[i];
+        if (!released(s) && match(s)) {
+            S was = s;
+            mark_released(s);
+            if (sound)
+                emit(off, was);
+            return true;
+        }
+    }
+    return false;
 }
 
 // Sends the note-off of a sounding pitch now; its slot stays and expires
@@ -134,33 +187,26 @@ bool release(Queue<N>& q, t_atom_long pitch, Off&& off)
 {
     if (pitch == kReleased)
         return false;
-    for (t_atom_long i = q.head; i != q.tail; i = next<N>(i)) {
-        if (q.slots[i].pitch == pitch) {
-            q.slots[i].pitch = kReleased;
-            off(pitch);
-            return true;
-        }
-    }
-    return false;
+    return release_first(q, [pitch](const Slot& s) { return s.pitch == pitch; }, off);
 }
 
 // Sends the earliest pending note-off now, unless that note was already released.
-template <t_atom_long N, class Off>
-void release_head(Queue<N>& q, Off&& off)
+template <t_atom_long N, class S, class Off>
+void release_head(Queue<N, S>& q, Off&& off)
 {
     if (empty(q))
         return;
-    Slot& s = q.slots[q.head];
-    if (s.pitch == kReleased)
+    S& s = q.slots[q.head];
+    if (released(s))
         return;
-    t_atom_long p = s.pitch;
-    s.pitch = kReleased;
-    off(p);
+    S was = s;
+    mark_released(s);
+    emit(off, was);
 }
 
 // Every pending note-off at once; the clock stops.
-template <t_atom_long N, class Off>
-void flush(Queue<N>& q, t_clock* clock, Off&& off)
+template <t_atom_long N, class S, class Off>
+void flush(Queue<N, S>& q, t_clock* clock, Off&& off)
 {
     while (expire(q, off)) {
     }
