@@ -208,9 +208,24 @@ inline int order_cmp(const t_atom& x, const t_atom& y, bool cs)
     return (a > b) - (a < b);
 }
 
-// Whether order_cmp's "neither is less" can fail to be transitive among
-// these members in a way only the bubble sort below settles: a float beyond
-// 2^24 can be level with two different ints that round to it.
+// The order order_cmp defines is the one a stable bubble sort (passes from
+// the end toward the front, swapping neighbours when the later is less) makes
+// of it. Where "neither is less" is not transitive a plain sort would not
+// find it, so each member also gets its place in the bubble sort's result:
+//
+// - NaN is level with every number, so no number ever passes it: the numbers
+//   between two NaNs sort among themselves and the NaNs keep their places
+//   among the numbers. The group is 2k for the numbers after k NaNs, 2k+1
+//   for NaN number k, and after all of them the symbols.
+// - Beyond 2^24 several ints round to one 32-bit float (their class); a float
+//   of that value is level with each of them, so none of them passes it: the
+//   ints of a class sort among themselves between the class's floats. The run
+//   is 2k for the ints after k floats of their class, 2k+1 for float k.
+//
+// Members compare by group, then (numbers) 32-bit value, run and int value,
+// or (symbols) name, and last by position.
+inline float image(const t_atom& a) { return (float)atom_getfloat(&a); }
+
 inline bool order_tangled(const t_atom* a, long n)
 {
     bool bigint = false, bigfloat = false;
@@ -223,12 +238,6 @@ inline bool order_tangled(const t_atom* a, long n)
     return bigint && bigfloat;
 }
 
-// NaN is level with every number, so no number ever passes it in the bubble
-// sort: the numbers between two NaNs sort among themselves, and the NaNs keep
-// their places among the numbers. Each member's group says so: 2k for the
-// numbers after k NaNs, 2k+1 for NaN number k, and after all of them the
-// symbols. Sorting by group, then order_cmp, then position gives the bubble
-// sort's order wherever order_tangled is false.
 inline void order_groups(const t_atom* a, long n, t_atom* g)
 {
     t_atom_long nans = 0;
@@ -242,21 +251,52 @@ inline void order_groups(const t_atom* a, long n, t_atom* g)
     }
 }
 
-// Bubble sort, passes from the end toward the front, swapping neighbours when
-// the later is less: the order by definition, used as it stands where the
-// comparison is tangled.
-inline void order_bubble(t_atom* a, long n, bool cs)
+// The runs, from the members in order of group, 32-bit value and position
+// (`idx` is the scratch); all 0 where nothing is tangled.
+inline void order_runs(const t_atom* a, long n, const t_atom* g, t_atom* idx, t_atom* run)
 {
-    for (long i = 0; i + 1 < n; i++) {
-        bool swapped = false;
-        for (long j = n - 1; j > i; j--)
-            if (order_cmp(a[j], a[j - 1], cs) < 0) {
-                std::swap(a[j], a[j - 1]);
-                swapped = true;
-            }
-        if (!swapped)
-            break;
+    for (long i = 0; i < n; i++)
+        run[i] = lw::along(0);
+    if (!order_tangled(a, n))
+        return;
+    auto block = [a, g](long i, long j) {
+        if (g[i].a_w.w_long != g[j].a_w.w_long)
+            return g[i].a_w.w_long < g[j].a_w.w_long ? -1 : 1;
+        if (a[i].a_type == A_SYM)
+            return 0;
+        float u = image(a[i]), v = image(a[j]);
+        return (u > v) - (u < v);
+    };
+    sort_positions(idx, n, [&block](long i, long j) {
+        int c = block(i, j);
+        return c < 0 || (c == 0 && i < j);
+    });
+    for (long r = 0; r < n;) {
+        long e = r;
+        t_atom_long floats = 0;
+        for (; e < n && block(idx[r].a_w.w_long, idx[e].a_w.w_long) == 0; e++) {
+            long k = idx[e].a_w.w_long;
+            run[k] = lw::along(isfloat(a[k]) ? 2 * floats++ + 1 : 2 * floats);
+        }
+        r = e;
     }
+}
+
+// Strict and total: the sorted positions are the bubble sort's result.
+inline bool order_less(const t_atom* a, const t_atom* g, const t_atom* run, bool cs, long i, long j)
+{
+    if (g[i].a_w.w_long != g[j].a_w.w_long)
+        return g[i].a_w.w_long < g[j].a_w.w_long;
+    int c = 0;
+    if (a[i].a_type == A_SYM)
+        c = name_cmp(atom_getsym(&a[i])->s_name, atom_getsym(&a[j])->s_name, cs);
+    else if (image(a[i]) != image(a[j]))
+        c = image(a[i]) < image(a[j]) ? -1 : 1;
+    else if (run[i].a_w.w_long != run[j].a_w.w_long)
+        c = run[i].a_w.w_long < run[j].a_w.w_long ? -1 : 1;
+    else if (isint(a[i]) && isint(a[j]))
+        c = (a[i].a_w.w_long > a[j].a_w.w_long) - (a[i].a_w.w_long < a[j].a_w.w_long);
+    return c < 0 || (c == 0 && i < j);
 }
 
 } // namespace rank

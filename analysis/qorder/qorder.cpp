@@ -8,7 +8,8 @@ struct t_qorder {
     lw::Buffer sorted; // the last result
     lw::Buffer work;   // a message as one list
     lw::Buffer order;  // positions in sorted order
-    lw::Buffer groups; // each member's group: see rank::order_groups
+    lw::Buffer groups; // each member's group and run: see rank::order_less
+    lw::Buffer runs;
     t_atom_long casesensitive;
     void* out;
 };
@@ -22,30 +23,17 @@ bool create(t_qorder* x, lw::Args& a)
 
 void send(t_qorder* x) { lw::out_message(x->out, x->sorted.count, x->sorted.atoms); }
 
-// A stable sort, equal members keeping their order. Where big ints and
-// floats tangle the comparison the bubble sort that defines the order runs as
-// it is.
+// The positions sorted in a buffer, then the members gathered in that order.
 void sort(t_qorder* x, const t_atom* a, long n)
 {
     bool cs = x->casesensitive != 0;
-    t_atom* out = x->sorted.atoms;
+    t_atom *o = x->order.atoms, *g = x->groups.atoms, *run = x->runs.atoms;
+    rank::order_groups(a, n, g);
+    rank::order_runs(a, n, g, o, run);
+    rank::sort_positions(o, n, [a, g, run, cs](long i, long j) { return rank::order_less(a, g, run, cs, i, j); });
+    for (long k = 0; k < n; k++)
+        x->sorted.atoms[k] = a[o[k].a_w.w_long];
     x->sorted.count = n;
-    if (rank::order_tangled(a, n)) {
-        std::copy(a, a + n, out);
-        rank::order_bubble(out, n, cs);
-    } else {
-        t_atom* o = x->order.atoms;
-        const t_atom* g = x->groups.atoms;
-        rank::order_groups(a, n, x->groups.atoms);
-        rank::sort_positions(o, n, [a, g, cs](long i, long j) {
-            if (g[i].a_w.w_long != g[j].a_w.w_long)
-                return g[i].a_w.w_long < g[j].a_w.w_long;
-            int c = rank::order_cmp(a[i], a[j], cs);
-            return c < 0 || (c == 0 && i < j);
-        });
-        for (long k = 0; k < n; k++)
-            out[k] = a[o[k].a_w.w_long];
-    }
     send(x);
 }
 
@@ -86,6 +74,7 @@ LW_EXT_MAIN
     c.buffer(&t_qorder::work, lw::along(0));
     c.buffer(&t_qorder::order, lw::along(0));
     c.buffer(&t_qorder::groups, lw::along(0));
+    c.buffer(&t_qorder::runs, lw::along(0));
     c.create(create);
     c.inputs(in_int, in_float, in_list, "Sorts the list; a number is a result of one.");
     c.message("anything", in_anything, "Sorts the selector with the arguments; a bare selector goes out as it is.");

@@ -44,6 +44,17 @@ bool same(const std::vector<t_atom>& a, const std::vector<t_atom>& b)
     return true;
 }
 
+// The order by definition: passes from the end toward the front, swapping
+// neighbours when the later is less.
+void bubble(std::vector<t_atom>& a, bool cs)
+{
+    long n = (long)a.size();
+    for (long i = 0; i + 1 < n; i++)
+        for (long j = n - 1; j > i; j--)
+            if (rank::order_cmp(a[j], a[j - 1], cs) < 0)
+                std::swap(a[j], a[j - 1]);
+}
+
 t_atom member(std::mt19937& rng)
 {
     static const char* names[] = {"a", "A", "b", "B", "ab", "Ab", "abc", "zz", "Zoë", "é",
@@ -89,7 +100,7 @@ TEST(Qorder, SortsAsTheBubbleSortDoes)
                     m = lw::along(1);
         tangled += rank::order_tangled(a.data(), n);
         std::vector<t_atom> want = a;
-        rank::order_bubble(want.data(), n, cs);
+        bubble(want, cs);
         lw_send(x, 0, gensym("list"), n, a.data());
         ASSERT_TRUE(same(g_out, want)) << "trial " << trial;
     }
