@@ -148,7 +148,12 @@ inline bool create(Top* x, lw::Args& a)
     return true;
 }
 
-inline void bang(Top* x) { send(x); }
+// Only at the left inlet: the right one only stores.
+inline void bang(Top* x)
+{
+    if (!lw::inlet(x))
+        send(x);
+}
 inline void sort_on(Top* x) { x->sorted = 1; }
 inline void sort_off(Top* x) { x->sorted = 0; }
 

@@ -38,9 +38,10 @@ void in_list(t_qsummit* x, t_symbol*, long argc, t_atom* argv)
 void in_int(t_qsummit* x, t_atom_long n) { found(x, lw::along(n), 0); }
 void in_float(t_qsummit* x, double f) { found(x, lw::afloat(f), 0); }
 
+// Only at the left inlet: the right one only stores.
 void bang(t_qsummit* x)
 {
-    if (x->found)
+    if (x->found && !lw::inlet(x))
         send(x);
 }
 
