@@ -3,7 +3,7 @@
 // a raw data file through the host, with the lines and alerts they report.
 #pragma once
 
-#include "lw.h"
+#include "object.h"
 
 #include <cmath>
 #include <cstdint>
@@ -71,6 +71,17 @@ inline t_ptr_size length(t_filehandle f)
     if (sysfile_geteof(f, &eof) != 0)
         eof = 0;
     return eof;
+}
+
+// "read" and "write", declared alike for both stores (deferred to the main
+// thread by the object's handlers).
+template <class C, class F>
+void declare_files(C& c, F read, F write)
+{
+    c.message("read", read, "Loads the contents from the data file named, or from the one chosen in the open dialog "
+                            "when no name is given.", lw::at_every_inlet);
+    c.message("write", write, "Saves the contents (only as much as an int argument says, when one is given) to the "
+                              "file named, or to the one chosen in the save dialog.", lw::at_every_inlet);
 }
 
 enum class Saved { NotCreated, Closed, NotClosed };

@@ -107,13 +107,13 @@ LW_EXT_MAIN
 {
     lw::Class<t_qheadmatch> c("qheadmatch", "Sends a list whose first members match the stored header out of the "
                                              "left outlet, any other out of the right.");
+    c.arg("list", "the header");
     probe::Family<t_qheadmatch> f(c, &t_qheadmatch::header, lw::along(0));
     f.probe_inlet("List to test", "A number or list tested against the header.");
     f.store_with("List to Store", store_atom, store_list,
                  "The header; members may be hexadecimal symbols such as F0h, read as the byte they spell.");
     c.outlet(&t_qheadmatch::match, "List if headers match");
     c.outlet(&t_qheadmatch::nomatch, "List if no match");
-    c.arg("list", "the header");
     c.listsize();
     c.buffer(&t_qheadmatch::out, lw::along(0));
     c.create(create);

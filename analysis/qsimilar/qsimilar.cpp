@@ -128,6 +128,8 @@ LW_EXT_MAIN
     lw::Class<t_qsimilar> c("qsimilar", "Measures how many positions of the input match a stored list, and how "
                                          "the two lengths compare, both as fractions.");
     probe::Family<t_qsimilar> f(c, &t_qsimilar::stored, lw::afloat(0));
+    f.last(&t_qsimilar::last);
+    c.create(create);
     f.probe_inlet("List to test", "A number or list compared with the stored list.");
     f.store_with("List to store", store_atom, store,
                  "A list stored as floats (symbols match anything); a number replaces the first member.");
@@ -135,8 +137,6 @@ LW_EXT_MAIN
     c.outlet(&t_qsimilar::length, "length comparison");
     c.arg("list", "the stored list; none is the single float 0.0");
     c.listsize();
-    f.last(&t_qsimilar::last);
-    c.create(create);
     f.inputs(in_int, in_float, in_list, "Sends the length comparison, then the share of matching positions.");
     f.bang(again, "Tests the last input again.");
     f.clear("Sets every stored member to 0.0.");

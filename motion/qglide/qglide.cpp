@@ -171,6 +171,8 @@ LW_EXT_MAIN
 {
     lw::Class<t_qglide> c("qglide", "Moves towards a target at a fixed speed, updated by bangs, by its own clock "
                                      "or both; a list is a chain of targets visited in turn.");
+    c.clock(&t_qglide::clock, tick);
+    c.create(create);
     c.inlet("New target", "A number to move to, or a list of targets visited in turn; the current value goes out.");
     c.number_inlet("speed in ms/unit", set_speed, cold_list, "The speed in ms per unit (0 or less: 1).");
     c.number_inlet("interval in ms", set_interval, cold_list, "The clock's update interval in ms (0: bangs only).");
@@ -180,8 +182,6 @@ LW_EXT_MAIN
     c.arg("start speed interval", "the starting value, the speed in ms per unit (10) and the update interval in ms");
     c.listsize();
     c.buffer(&t_qglide::targets, lw::afloat(0));
-    c.clock(&t_qglide::clock, tick);
-    c.create(create);
     c.inputs(in_int, in_float, in_list, "Starts moving towards the number, or along the list of targets.");
     c.message("bang", tick, "Updates the value now and sends it.", lw::at_every_inlet);
     c.message("stop", stop, "Stops where it is.", lw::at_every_inlet);

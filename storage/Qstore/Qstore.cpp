@@ -2,7 +2,6 @@
 // the right inlet for the index that next arrives at the left; an index alone
 // outputs its element. The array is saved and loaded as its raw memory image.
 #include "../datafile.h"
-#include "object.h"
 
 #include <bit>
 #include <cstring>
@@ -374,7 +373,6 @@ LW_EXT_MAIN
     c.inputs(in_int, in_float, in_list, "Stores the waiting value at the index, or sends the element there.");
     c.message("get", get, "Sends n elements from an index on as a list.", lw::at_every_inlet);
     c.message("clear", clear, "Sets every element to 0.", lw::at_every_inlet);
-    c.message("read", read, "Loads the array from a data file (a dialog when no name is given).", lw::at_every_inlet);
-    c.message("write", write, "Saves the array, or its first n bytes, to a data file.", lw::at_every_inlet);
+    datafile::declare_files(c, read, write);
     return c.finish();
 }

@@ -2,7 +2,6 @@
 // dumps) between "ready" and "done", plays it back message by message, reads
 // and writes single positions, and saves and loads raw byte files.
 #include "../datafile.h"
-#include "object.h"
 
 #include <cstring>
 
@@ -270,7 +269,6 @@ LW_EXT_MAIN
     c.message("peek", peek, "Sends n bytes from an index on.");
     c.message("poke", poke, "Writes bytes from an index on.");
     c.message("clear", clear, "Sets every byte to 0.");
-    c.message("read", read, "Loads the block from a file (a dialog when no name is given).");
-    c.message("write", write, "Saves the block, or its first n bytes, to a file.");
+    datafile::declare_files(c, read, write);
     return c.finish();
 }
