@@ -23,11 +23,13 @@ inline uint64_t identity(const t_atom& a)
 
 // Open addressing with linear probing. A slot holds the key in its low 48
 // bits and the stamp of the pass that wrote it above: a new pass takes a new
-// stamp, which empties the table without touching it.
+// stamp, which empties the table without touching it. A pass uses only as
+// many slots as its keys need, so that a few keys stay in the cache.
 struct Table {
     uint64_t* slots;
     uint32_t* counts; // per slot, where the object counts occurrences
-    uint32_t cap;
+    uint32_t cap;     // slots made
+    uint32_t used;    // slots this pass uses
     uint64_t stamp;
 };
 
@@ -41,6 +43,7 @@ inline void table_clear(Table& t)
 {
     std::memset(t.slots, 0, (size_t)t.cap * sizeof *t.slots);
     t.stamp = 1;
+    t.used = 1;
 }
 
 inline void table_new(Table& t, t_atom_long size, bool counts)
@@ -71,17 +74,20 @@ inline void table_free(Table& t)
     t.counts = nullptr;
 }
 
-// Empties the table; the slots are wiped only when the stamps run out.
-inline void table_reset(Table& t)
+// Empties the table for a pass of at most n keys (no more than the size it
+// was made for); the slots are wiped only when the stamps run out.
+inline void table_reset(Table& t, t_atom_long n)
 {
     if (++t.stamp > kLastStamp)
         table_clear(t);
+    uint32_t want = capacity(n);
+    t.used = want < t.cap ? want : t.cap;
 }
 
 inline uint32_t home(const Table& t, uint64_t key)
 {
     uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    return (uint32_t)(((h >> 32) * t.cap) >> 32);
+    return (uint32_t)(((h >> 32) * t.used) >> 32);
 }
 
 // The slot of `key`: its own, or the empty one where it belongs.
@@ -99,7 +105,7 @@ inline uint32_t table_find(const Table& t, uint64_t key, bool* present)
             *present = false;
             return i;
         }
-        if (++i == t.cap)
+        if (++i == t.used)
             i = 0;
     }
 }
@@ -111,20 +117,19 @@ inline bool table_has(const Table& t, uint64_t key)
     return present;
 }
 
-// Puts the key in (at most `size` distinct keys per pass, the size the
-// table was made for).
-inline void table_add(Table& t, uint64_t key)
+// Puts the key in (at most the n of table_reset distinct keys per pass);
+// true when it was not in yet. Counts are left alone: see table_count.
+inline bool table_add(Table& t, uint64_t key)
 {
     bool present;
     uint32_t i = table_find(t, key, &present);
-    if (!present) {
+    if (!present)
         t.slots[i] = t.stamp << 48 | key;
-        if (t.counts)
-            t.counts[i] = 0;
-    }
+    return !present;
 }
 
 // How often the key was counted before in this pass; counts it once more.
+// A pass either counts or adds, never both.
 inline uint32_t table_count(Table& t, uint64_t key)
 {
     bool present;
@@ -169,7 +174,7 @@ inline bool value_key(const t_atom& a, uint64_t* key)
 // Keys taken from the key list: the table is made again from its members.
 inline void keys_index(Table& t, const lw::Buffer& keys)
 {
-    table_reset(t);
+    table_reset(t, keys.count);
     uint64_t k;
     for (t_atom_long i = 0; i < keys.count; i++)
         if (value_key(keys.atoms[i], &k))

@@ -14,22 +14,30 @@ struct t_qdistinct {
 
 void send(t_qdistinct* x) { lw::out_single_or_list(x->outlet, x->out.count, x->out.atoms); }
 
+// Whether one more occurrence of the atom may pass: below N earlier ones.
+// Once each needs no count.
+bool passes(t_qdistinct* x, const t_atom& a)
+{
+    uint64_t key = membership::identity(a);
+    if (x->allowed == 1)
+        return membership::table_add(x->table, key);
+    return x->allowed > 0 && membership::table_count(x->table, key) < (uint32_t)x->allowed;
+}
+
 // Identical members (same type, same 4-byte value) are counted in one table,
 // so the list is read once.
 void distinct(t_qdistinct* x, const t_atom* head, long argc, const t_atom* argv)
 {
-    membership::Table& t = x->table;
-    membership::table_reset(t);
     t_atom_long room = x->box.maxlistsize, k = 0;
-    uint32_t allowed = x->allowed < 0 ? 0 : (uint32_t)x->allowed;
+    membership::table_reset(x->table, lw::fit(argc + (head ? 1 : 0), room));
     if (head && room > 0) {
         room--;
-        if (membership::table_count(t, membership::identity(*head)) < allowed)
+        if (passes(x, *head))
             x->out.atoms[k++] = *head;
     }
     t_atom_long n = lw::fit(argc, room);
     for (t_atom_long i = 0; i < n; i++)
-        if (membership::table_count(t, membership::identity(argv[i])) < allowed)
+        if (passes(x, argv[i]))
             x->out.atoms[k++] = argv[i];
     x->out.count = k;
     send(x);

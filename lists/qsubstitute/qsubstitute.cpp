@@ -79,8 +79,9 @@ void in_anything(t_qsubstitute* x, t_symbol* s, long argc, t_atom* argv)
 void del(t_qsubstitute* x, t_symbol*, long argc, t_atom* argv)
 {
     membership::Table& t = x->table;
-    membership::table_reset(t);
-    for (t_atom_long i = 0, n = lw::fit(argc, size(x)); i < n; i++)
+    t_atom_long n = lw::fit(argc, size(x));
+    membership::table_reset(t, n);
+    for (t_atom_long i = 0; i < n; i++)
         membership::table_add(t, membership::identity(argv[i]));
     t_atom_long k = 0;
     for (t_atom_long i = 0; i < x->work.count; i++)
