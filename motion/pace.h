@@ -17,20 +17,23 @@ inline double now()
     return t;
 }
 
-// A regular beat: beat k falls at origin + k * step, computed from where the
-// beat began and never summed, so that hours of beats gather no rounding.
-// `count` is the beat the clock is armed for.
+// A regular beat: beat k falls at origin + k * span / parts, computed from
+// where the beat began and never summed, so that hours of beats gather no
+// rounding (and `parts` beats take exactly `span`). `count` is the beat the
+// clock is armed for.
 struct Beat {
     double origin = 0;
-    double step = 0;
+    double span = 0;
+    double parts = 1;
     int64_t count = 0;
 
-    double due(int64_t k) const { return origin + (double)k * step; }
+    double due(int64_t k) const { return origin + (double)k * span / parts; }
     // Beat `first` is the next one (0: at `at` itself).
-    void begin(double at, double every, int64_t first)
+    void begin(double at, double every, int64_t first, double divisions = 1)
     {
         origin = at;
-        step = every;
+        span = every;
+        parts = divisions;
         count = first;
     }
     // Arms `c` for beat `count`; a time already past is due at once.
@@ -39,11 +42,11 @@ struct Beat {
         double wait = due(count) - now();
         clock_fdelay(c, wait > 0 ? wait : 0);
     }
-    // From the beat that is running now to the next one, taking a new step
+    // From the beat that is running now to the next one, taking a new beat
     // length from here on when it changed.
     void next(t_clock* c, double every)
     {
-        if (every != step)
+        if (every != span || parts != 1)
             begin(due(count), every, 0);
         count++;
         arm(c);
