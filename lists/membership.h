@@ -33,7 +33,6 @@ struct Table {
     uint64_t stamp;
 };
 
-constexpr uint64_t kKeyBits = (1ull << 48) - 1;
 constexpr uint64_t kLastStamp = (1ull << 16) - 1;
 
 // At most `size` keys at a time: at least a third of the slots stay empty.
@@ -199,11 +198,7 @@ inline bool keys_match_truncated(const lw::Buffer& keys, t_atom_long n)
     return false;
 }
 
-} // namespace membership
-
-// --- the key-list filters --------------------------------------------------------
-
-namespace membership {
+// --- qreject and qallow -------------------------------------------------------------
 
 // The record of qreject and qallow.
 struct Filter {
