@@ -36,7 +36,7 @@ void advance(t_qgroove* x)
 {
     x->next = (x->next + 1) % x->nstages;
     x->swingoffset = x->swing[x->next] * x->period;
-    if (x->period != x->grid.step)
+    if (x->period != x->grid.span || x->grid.parts != 1)
         x->grid.begin(x->grid.due(x->grid.count), x->period, 0);
     x->grid.count++;
     arm(x);
