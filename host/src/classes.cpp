@@ -796,11 +796,8 @@ LW_API bool lw_connect(t_object* from, long outlet, t_object* to, long inlet)
             c.flist = k->mlist->fn;
     }
     from->o_info->outlets[outlet]->cords.push_back(c);
+    host::note_cord(to, from->o_info->outlets[outlet]);
     return true;
-}
-
-namespace host {
-void forget_cords_to(t_object* x);
 }
 
 LW_API void lw_box_free(t_object* x)

@@ -116,6 +116,9 @@ struct t_hostinfo {
     t_atom_long* cell = nullptr;
     std::vector<host::InletSlot> inlets; // index 0 is the object's own
     std::vector<host::Outlet*> outlets;  // leftmost first
+    // the outlets whose cords lead here, one entry per cord, so that freeing
+    // the box touches only its own cords
+    std::vector<host::Outlet*> incoming;
     bool freeing = false;
 };
 
@@ -132,6 +135,9 @@ void report_about(t_object* box, lw_event kind, const std::string& text);
 void settle();
 // True for a box made by lw_box_new and not yet freed.
 bool is_box(const void* p);
+// Box bookkeeping: a cord's target learns of it; freeing forgets x's cords.
+void note_cord(t_object* to, Outlet* from);
+void forget_cords_to(t_object* x);
 std::string vformat(const char* fmt, va_list ap);
 // scheduler (sched.cpp)
 void sched_forget_owner(void* owner);

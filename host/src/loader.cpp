@@ -22,7 +22,11 @@ struct Loader {
     std::set<std::string> tried;              // libraries already loaded or missing
     std::unordered_map<std::string, std::string> failed; // library -> why it did not load
     std::vector<std::string> paths;           // tried by the last lw_box_new that loaded
-    std::vector<t_object*> boxes;             // live boxes, in creation order
+    // live boxes in creation order; a freed box leaves a hole that is closed
+    // once holes are many, so that freeing costs no scan of the others
+    std::vector<t_object*> boxes;
+    std::unordered_map<const void*, size_t> where; // box -> its place in boxes
+    size_t holes = 0;
     std::string why;                          // of the last lw_box_new
 };
 
@@ -116,20 +120,72 @@ bool try_load(const std::string& lib)
 bool is_box(const void* p)
 {
     const Loader& l = loader();
-    return std::find(l.boxes.begin(), l.boxes.end(), p) != l.boxes.end();
+    return l.where.count(p) != 0;
 }
+
+namespace {
+void add_box(t_object* x)
+{
+    Loader& l = loader();
+    l.where[x] = l.boxes.size();
+    l.boxes.push_back(x);
+}
+
+void remove_box(t_object* x)
+{
+    Loader& l = loader();
+    auto it = l.where.find(x);
+    if (it == l.where.end())
+        return;
+    l.boxes[it->second] = nullptr;
+    l.where.erase(it);
+    if (++l.holes > 64 && l.holes > l.boxes.size() / 2) {
+        size_t n = 0;
+        for (t_object* b : l.boxes)
+            if (b) {
+                l.where[b] = n;
+                l.boxes[n++] = b;
+            }
+        l.boxes.resize(n);
+        l.holes = 0;
+    }
+}
+
+// One entry of `o` in the incoming list of `to`.
+void forget_incoming(t_object* to, Outlet* o)
+{
+    std::vector<Outlet*>& in = to->o_info->incoming;
+    auto it = std::find(in.begin(), in.end(), o);
+    if (it != in.end()) {
+        *it = in.back();
+        in.pop_back();
+    }
+}
+} // namespace
 
 std::vector<std::string>* g_refused = nullptr;
 
+// Cords into x go from the outlets that sent them; cords out of x leave the
+// incoming lists of their targets. Only x's own cords are touched.
 void forget_cords_to(t_object* x)
 {
-    Loader& l = loader();
-    l.boxes.erase(std::remove(l.boxes.begin(), l.boxes.end(), x), l.boxes.end());
-    for (t_object* b : l.boxes)
-        for (Outlet* o : b->o_info->outlets)
-            o->cords.erase(std::remove_if(o->cords.begin(), o->cords.end(), [x](const Cord& c) { return c.to == x; }),
-                           o->cords.end());
+    remove_box(x);
+    std::vector<Outlet*>& in = x->o_info->incoming;
+    std::sort(in.begin(), in.end());
+    in.erase(std::unique(in.begin(), in.end()), in.end());
+    for (Outlet* o : in)
+        o->cords.erase(std::remove_if(o->cords.begin(), o->cords.end(), [x](const Cord& c) { return c.to == x; }),
+                       o->cords.end());
+    in.clear();
+    for (Outlet* o : x->o_info->outlets) {
+        for (const Cord& c : o->cords)
+            if (c.to != x)
+                forget_incoming(c.to, o);
+        o->cords.clear();
+    }
 }
+
+void note_cord(t_object* to, Outlet* from) { to->o_info->incoming.push_back(from); }
 
 } // namespace host
 
@@ -200,7 +256,7 @@ LW_API t_object* lw_box_new(const char* classname, long argc, t_atom* argv, cons
             *why = "could not create";
         return nullptr;
     }
-    l.boxes.push_back(x);
+    add_box(x);
     return x;
 }
 
