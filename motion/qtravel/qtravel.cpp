@@ -124,7 +124,8 @@ void in_number(t_qtravel* x, double v)
         stop(x);
         return;
     }
-    if (lw::inlet(x) == 0)
+    // an endless speed is no speed to travel at: ignored
+    if (lw::inlet(x) == 0 || !std::isfinite(v))
         return;
     x->speed = v / 1000;
     if (x->moving)
@@ -190,7 +191,7 @@ bool create(t_qtravel* x, lw::Args& a)
 {
     for (int k = 0; k < 3; k++)
         atom_setfloat(&x->loc[k], 0);
-    if (a.argc >= 1 && lw::isnum(a.argv[0]))
+    if (a.argc >= 1 && lw::isnum(a.argv[0]) && std::isfinite(atom_getfloat(&a.argv[0])))
         x->speed = atom_getfloat(&a.argv[0]) / 1000;
     if (a.argc >= 2 && a.argv[1].a_type == A_LONG && a.argv[1].a_w.w_long == 1)
         x->linear = 1;

@@ -141,10 +141,14 @@ void stop(t_qwaveform* x)
     clock_unset(x->tickclock);
 }
 
-// A period of 0 or less (or not a number) is not a period: ignored.
+// A period of 0 or less, or endless, is not a period: ignored. Below 1 ms
+// (the shortest granularity too) it is 1 ms, so that a clock can keep up.
+double period_of(double p) { return p > 0 && std::isfinite(p) ? std::fmax(p, 1.0) : 0; }
+
 void set_period(t_qwaveform* x, double p)
 {
-    if (!(p > 0))
+    p = period_of(p);
+    if (p == 0)
         return;
     if (x->running) {
         // the same phase in the new period
@@ -228,8 +232,8 @@ bool create(t_qwaveform* x, lw::Args& a)
     x->amplitude = 1.0;
     x->width = 0.5;
     x->granularity = 10;
-    if (a.argc >= 1 && lw::isnum(a.argv[0]) && atom_getfloat(&a.argv[0]) > 0)
-        x->period = atom_getfloat(&a.argv[0]);
+    if (a.argc >= 1 && lw::isnum(a.argv[0]) && period_of(atom_getfloat(&a.argv[0])) > 0)
+        x->period = period_of(atom_getfloat(&a.argv[0]));
     if (a.argc >= 2 && lw::isnum(a.argv[1]))
         x->amplitude = atom_getfloat(&a.argv[1]);
     // a number here is taken as it is: one past 9 makes a constant 0
