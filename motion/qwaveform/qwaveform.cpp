@@ -255,7 +255,7 @@ LW_EXT_MAIN
     c.inlet("1 to start, bang for value", "Nonzero starts, 0 stops (keeping the phase); bang sends the value.");
     c.inlet("Period", "The period in ms, int or float; while running the phase goes on unbroken.");
     c.outlet(&t_qwaveform::value, "Value at bang", lw::OutletKind::Any, "The value, a float.");
-    c.outlet(&t_qwaveform::end, "bang at end", lw::OutletKind::Bang, "A bang at the end of each period.");
+    c.outlet(&t_qwaveform::end, "bang at end", lw::OutletKind::Any, "A bang at the end of each period.");
     c.arg("period", "ms, int or float; default 1000");
     c.arg("amplitude", "the scale of the value; default 1.0");
     c.arg("waveform", "0 to 9 or sine, cosine, ramp, triangle, pulse; default sine");
