@@ -221,11 +221,10 @@ bool create(t_qformula* x, lw::Args& a)
         for (int k = 0; k < 2 * kArgs && !found; k++) {
             if (s != gensym(kPositional[k]))
                 continue;
-            // $i1 and $i2 read like in and in-1; the others are better named
+            // passed on as typed: only the named terms are filled before an
+            // evaluation and set the recurrence depth; $i1 and $i2 pass silently
             if (k >= 2)
                 object_post(nullptr, "Inappropriate argument to Qformula: Use in,fn,in-1,fn-1,iy-1,fy-1, etc.");
-            // typed directly, a position still carries its term's values
-            record(k % kArgs);
             found = true;
         }
     }
