@@ -57,6 +57,9 @@ LW_API long lw_box_outlets(t_object* x);
 LW_API const char* lw_box_classname(t_object* x);
 
 // Messages
+// True when the box's class has a method for the selector (its "anything"
+// method aside).
+LW_API bool lw_box_understands(t_object* x, const char* selector);
 LW_API void lw_send(t_object* x, long inlet, t_symbol* sel, long argc, t_atom* argv);
 LW_API bool lw_connect(t_object* from, long outlet, t_object* to, long inlet);
 // Copies the assistance text; false when the class has none.

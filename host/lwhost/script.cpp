@@ -552,6 +552,7 @@ void cmd_help(Session&, const std::vector<Token>&)
         "boxes                            the boxes made, in order",
         "box NAME                         a box's class, inlets, outlets and attributes",
         "repeat N [NAME] ... end          run the lines up to end N times ($NAME: the pass, 1 to N)",
+        "loadbang                         send loadbang to every box that understands it, in creation order",
         "help                             this list",
         "quit                             end the run (end of input does too)",
     };
@@ -560,6 +561,18 @@ void cmd_help(Session&, const std::vector<Token>&)
 }
 
 void cmd_quit(Session& s, const std::vector<Token>&) { s.quit = true; }
+
+// As a patcher does once it has loaded: "loadbang" to every box that
+// understands it, in the order the boxes were made.
+void cmd_loadbang(Session& s, const std::vector<Token>&)
+{
+    std::vector<std::string> order = s.order; // a box may free another meanwhile
+    for (const std::string& name : order) {
+        auto it = s.boxes.find(name);
+        if (it != s.boxes.end() && lw_box_understands(it->second, "loadbang"))
+            lw_send(it->second, 0, gensym("loadbang"), 0, nullptr);
+    }
+}
 
 bool next_line(Session& s, std::istream& in, std::string& line);
 
@@ -629,7 +642,7 @@ const std::unordered_map<std::string, Command>& commands()
         {"new", cmd_new},         {"send", cmd_send},       {"connect", cmd_connect}, {"free", cmd_free},
         {"advance", cmd_advance}, {"assist", cmd_assist},   {"attr", cmd_attr},       {"dialog", cmd_dialog},
         {"box", cmd_box},         {"boxes", cmd_boxes},     {"objects", cmd_objects}, {"help", cmd_help},
-        {"quit", cmd_quit},       {"repeat", cmd_repeat},   {"end", cmd_end},
+        {"quit", cmd_quit},       {"repeat", cmd_repeat},   {"end", cmd_end},         {"loadbang", cmd_loadbang},
     };
     return c;
 }

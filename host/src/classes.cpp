@@ -783,6 +783,13 @@ LW_API void lw_send(t_object* x, long inlet, t_symbol* sel, long argc, t_atom* a
     deliver(x, inlet, sel, argc, argv);
 }
 
+LW_API bool lw_box_understands(t_object* x, const char* selector)
+{
+    const Class* c = x->o_info->cls;
+    auto it = c->methods.find(gensym(selector));
+    return it != c->methods.end() && !it->second->cant;
+}
+
 LW_API bool lw_connect(t_object* from, long outlet, t_object* to, long inlet)
 {
     if (outlet < 0 || outlet >= lw_box_outlets(from) || inlet < 0 || inlet >= lw_box_inlets(to))
