@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <mutex>
 
 namespace host {
@@ -154,13 +155,13 @@ std::recursive_mutex& region()
     return *m;
 }
 
-void runaway(Clock* c)
+void runaway(void* owner, const char* what)
 {
-    t_object* box = is_box(c->owner) ? (t_object*)c->owner : nullptr;
+    t_object* box = is_box(owner) ? (t_object*)owner : nullptr;
     std::string name = box ? lw_box_label(box) : "";
     if (box && name.empty())
         name = lw_box_classname(box);
-    report_about(box, LW_ERROR, (name.empty() ? std::string("clock") : name) + ": clock runs away at one instant, stopped");
+    report_about(box, LW_ERROR, (name.empty() ? std::string("host") : name) + ": " + what);
 }
 
 } // namespace
@@ -283,15 +284,51 @@ LW_API void critical_exit(void*) { region().unlock(); }
 LW_API double lw_now(void) { return sched().now; }
 LW_API bool lw_in_advance(void) { return sched().advancing; }
 
+LW_API bool lw_next_due(double* when)
+{
+    const Scheduler& s = sched();
+    if (s.heap.empty())
+        return false;
+    if (when)
+        *when = s.heap[0].when;
+    return true;
+}
+
 LW_API void lw_run_deferred(void)
 {
     Scheduler& s = sched();
     if (s.draining)
         return;
     s.draining = true;
+    // Work that queues itself again (a queue element or a deferred routine
+    // whose output feeds back) would hold the drain for ever: past 1000 runs
+    // of one queue element, or of one owner's deferred routines, in one
+    // drain, that work is dropped. The first owners met are counted.
+    struct Count {
+        const void* key;
+        uint32_t runs;
+    };
+    Count counts[32];
+    size_t counted = 0;
     while (!s.tasks.empty()) {
         Task t = std::move(s.tasks.front());
         s.tasks.pop_front();
+        const void* key = t.q ? (const void*)t.q : t.obj;
+        Count* c = nullptr;
+        for (size_t i = 0; i < counted && !c; i++)
+            if (counts[i].key == key)
+                c = &counts[i];
+        if (!c && counted < std::size(counts)) {
+            c = &counts[counted++];
+            *c = Count{key, 0};
+        }
+        if (c && ++c->runs > kMaxRepeats) {
+            if (t.q)
+                t.q->pending = false;
+            if (c->runs == kMaxRepeats + 1)
+                runaway(t.q ? t.q->owner : t.obj, "deferred work runs away, stopped");
+            continue;
+        }
         settle();
         if (t.q) {
             t.q->pending = false;
@@ -322,7 +359,7 @@ LW_API void lw_advance(double ms)
             c->epoch = s.epoch;
             c->repeats = 0;
         } else if (++c->repeats >= kMaxRepeats) {
-            runaway(c);
+            runaway(c->owner, "clock runs away at one instant, stopped");
             continue;
         }
         settle();

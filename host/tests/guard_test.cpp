@@ -18,7 +18,9 @@ struct t_loop {
     t_object ob;
     void* out;
     t_clock* clock;
+    t_qelem* qelem;
     long runs;
+    long deferred;
     bool rearm;
 };
 
@@ -39,14 +41,32 @@ void loop_arm(t_loop* x, double ms)
     x->rearm = true;
     clock_fdelay(x->clock, ms);
 }
+// queue elements and deferred routines that queue themselves again
+void loop_late(t_loop* x)
+{
+    x->deferred++;
+    qelem_set(x->qelem);
+}
+void loop_queue(t_loop* x) { qelem_set(x->qelem); }
+void loop_again(t_loop* x, t_symbol* s, long, t_atom*)
+{
+    x->deferred++;
+    defer_low(x, (method)loop_again, s, 0, nullptr);
+}
+void loop_defer(t_loop* x) { defer_low(x, (method)loop_again, gensym("again"), 0, nullptr); }
 void* loop_new(t_symbol*, long, t_atom*)
 {
     t_loop* x = (t_loop*)object_alloc(loop_class);
     x->out = outlet_new(x, nullptr);
     x->clock = clock_new(x, (method)loop_tick);
+    x->qelem = qelem_new(x, (method)loop_late);
     return x;
 }
-void loop_free(t_loop* x) { freeobject((t_object*)x->clock); }
+void loop_free(t_loop* x)
+{
+    freeobject((t_object*)x->clock);
+    qelem_free(x->qelem);
+}
 
 struct Guard : ::testing::Test {
     static void SetUpTestSuite()
@@ -54,6 +74,8 @@ struct Guard : ::testing::Test {
         loop_class = class_new("hloop", (method)loop_new, (method)loop_free, sizeof(t_loop), nullptr, A_GIMME, 0);
         class_addmethod(loop_class, (method)loop_int, "int", A_LONG, 0);
         class_addmethod(loop_class, (method)loop_arm, "arm", A_FLOAT, 0);
+        class_addmethod(loop_class, (method)loop_queue, "queue", 0);
+        class_addmethod(loop_class, (method)loop_defer, "defer", 0);
         class_register(gensym("box"), loop_class);
     }
     void SetUp() override
@@ -143,6 +165,26 @@ TEST_F(Guard, AClockRunningAwayAtOneInstantIsStoppedAfter1000Runs)
     lw_advance(1);
     EXPECT_EQ(((t_loop*)x)->runs, 1000);
     lw_box_free(x);
+}
+
+TEST_F(Guard, DeferredWorkQueueingItselfIsStoppedAfter1000Runs)
+{
+    for (const char* how : {"queue", "defer"}) {
+        SCOPED_TRACE(how);
+        g_texts.clear();
+        t_object* x = lw_box_new("hloop", 0, nullptr, nullptr);
+        lw_box_setlabel(x, "busy");
+        lw_send(x, 0, gensym(how), 0, nullptr);
+        lw_run_deferred();
+        EXPECT_EQ(((t_loop*)x)->deferred, 1000);
+        ASSERT_EQ(g_texts.size(), 1u);
+        EXPECT_EQ(g_texts[0], "busy: deferred work runs away, stopped");
+        // each drain counts afresh: the work runs again when asked again
+        lw_send(x, 0, gensym(how), 0, nullptr);
+        lw_run_deferred();
+        EXPECT_EQ(((t_loop*)x)->deferred, 2000);
+        lw_box_free(x);
+    }
 }
 
 TEST_F(Guard, ANonFiniteOrNegativeAdvanceDoesNotMoveTime)
