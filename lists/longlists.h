@@ -17,11 +17,17 @@
 
 namespace longlists {
 
-struct Sent {
+// One message out of an outlet.
+struct Message {
     long outlet = -1;
     t_symbol* sel = nullptr;
     std::vector<t_atom> atoms;
-    long count = 0; // messages sent since the last take()
+};
+
+// The last message sent, how many were sent, and all of them in order.
+struct Sent : Message {
+    long count = 0;
+    std::vector<Message> all;
 };
 
 inline Sent g_sent;
@@ -35,6 +41,7 @@ inline void record(t_object*, long outlet, t_symbol* sel, long argc, const t_ato
     g_sent.outlet = outlet;
     g_sent.sel = sel;
     g_sent.atoms.assign(argv, argv + argc);
+    g_sent.all.push_back(Message{outlet, sel, g_sent.atoms});
 }
 
 // The box with maxlistsize `size` and the creation arguments `args`.
@@ -55,7 +62,7 @@ inline t_object* make(const char* cls, long size, std::vector<t_atom> args = {})
 }
 
 // Sends a list (or a message) and returns what came out; count 0: nothing.
-inline Sent send(t_object* x, long inlet, std::vector<t_atom>& list, const char* sel = "list")
+inline Sent send(t_object* x, long inlet, std::vector<t_atom> list, const char* sel = "list")
 {
     g_sent = Sent{};
     lw_send(x, inlet, gensym(sel), (long)list.size(), list.data());
@@ -63,6 +70,25 @@ inline Sent send(t_object* x, long inlet, std::vector<t_atom>& list, const char*
 }
 
 inline bool same(const t_atom& a, const t_atom& b) { return atom_identical(&a, &b); }
+
+// A message's members: a list's or a number's atoms, or any other message's
+// selector then its arguments.
+inline std::vector<t_atom> members(const Message& m)
+{
+    if (m.sel == gensym("list") || m.sel == gensym("int") || m.sel == gensym("float"))
+        return m.atoms;
+    std::vector<t_atom> v(1);
+    atom_setsym(&v[0], m.sel);
+    v.insert(v.end(), m.atoms.begin(), m.atoms.end());
+    return v;
+}
+
+inline t_atom num(long v)
+{
+    t_atom a;
+    atom_setlong(&a, v);
+    return a;
+}
 
 inline void expect_atoms(const std::vector<t_atom>& got, const std::vector<t_atom>& want)
 {
