@@ -75,6 +75,28 @@ inline t_atom_long offtime(t_atom_long now, t_atom_long dur)
     return t > INT32_MAX ? INT32_MAX : (t_atom_long)t;
 }
 
+// The creation arguments of the note handlers: one is the duration (above
+// 0); two are velocity (1 to 127) and duration; a third (above 0) sets
+// `third`. Values outside those ranges leave the defaults.
+inline void note_args(long argc, const t_atom* argv, t_atom_long& velocity, t_atom_long& duration,
+                      t_atom_long& third)
+{
+    auto arg = [argc, argv](long i) { return i < argc ? atom_getlong(&argv[i]) : 0; };
+    if (argc == 1) {
+        if (arg(0) > 0)
+            duration = arg(0);
+        return;
+    }
+    if (argc < 2)
+        return;
+    if (arg(0) >= 1 && arg(0) <= 127)
+        velocity = arg(0);
+    if (arg(1) > 0)
+        duration = arg(1);
+    if (argc >= 3 && arg(2) > 0)
+        third = arg(2);
+}
+
 // The note-off of a slot: `off` takes the slot, or for plain slots the pitch.
 template <class Off, class S>
 void emit(Off& off, const S& s)

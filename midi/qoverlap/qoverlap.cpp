@@ -131,18 +131,7 @@ bool create(t_qoverlap* x, lw::Args& a)
     x->velocity = 64;
     x->duration = 1000;
     x->overlap = 0;
-    auto arg = [&a](long i) { return i < a.argc ? atom_getlong(&a.argv[i]) : 0; };
-    if (a.argc == 1) {
-        if (arg(0) > 0)
-            x->duration = arg(0);
-    } else if (a.argc >= 2) {
-        if (arg(0) >= 1 && arg(0) <= 127)
-            x->velocity = arg(0);
-        if (arg(1) > 0)
-            x->duration = arg(1);
-        if (a.argc >= 3 && arg(2) > 0)
-            x->overlap = arg(2);
-    }
+    noteoffs::note_args(a.argc, a.argv, x->velocity, x->duration, x->overlap);
     return true;
 }
 
