@@ -204,6 +204,7 @@ LW_EXT_MAIN
 {
     lw::Class<t_qtravel> c("qtravel", "Moves a point in three dimensions to a target at a given speed, eased or "
                                       "linearly; the location is read from the clock when asked.");
+    c.clock(&t_qtravel::clock, arrive);
     c.inlet("New target coordinates", "A list x y z travels there; bang sends where the point is; 0 stops.");
     c.inlet("speed in GL units/second", "The speed in units per second (re-timing a travel); 0 or less stops.");
     c.outlet(&t_qtravel::location, "location list ", lw::OutletKind::Any, "The location, three floats.");
@@ -211,7 +212,6 @@ LW_EXT_MAIN
              "After an arrival, a bang at the next bang.");
     c.arg("speed", "units per second; default 0");
     c.arg("linear", "1 moves linearly; default a cosine ease");
-    c.clock(&t_qtravel::clock, arrive);
     c.message("int", in_int, "0 or less stops; at the right inlet more is the speed.", lw::at_every_inlet);
     c.message("float", in_float, "0 or less stops; at the right inlet more is the speed.", lw::at_every_inlet);
     c.message("list", in_list, "x y z: travels there from where the point is (a missing member stays).",

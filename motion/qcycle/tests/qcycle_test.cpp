@@ -1,11 +1,7 @@
 // A long loop fed straight back: every index goes back to the right inlet as
 // a bang the moment it leaves. The indices come out once each, in order,
 // with no nesting and no allocation, then one done bang.
-#include "lwhost.h"
-#include "maxapi.h"
-#include "package.h"
-
-#include <gtest/gtest.h>
+#include "harness.h"
 
 #include <string>
 #include <vector>
@@ -34,20 +30,14 @@ void text(lw_event, const char* s) { g_texts.push_back(s); }
 
 TEST(Qcycle, AHundredThousandIndicesFedStraightBack)
 {
-    lwtest::add_package();
-    lw_set_outlet_handler(record);
+    lwtest::observe(record);
     lw_set_text_handler(text);
-    lw_observe_new_outlets(true);
-    t_atom args[2];
-    atom_setlong(&args[0], 7);
-    atom_setlong(&args[1], 100007);
-    const char* why = nullptr;
-    g_loop = lw_box_new("qcycle", 2, args, &why);
-    ASSERT_NE(g_loop, nullptr) << (why ? why : "");
+    g_loop = lwtest::make("qcycle", {lwtest::num(7), lwtest::num(100007)});
+    ASSERT_NE(g_loop, nullptr);
     g_indices.reserve(100000);
     g_texts.clear();
     lw_memstats before = lw_memory();
-    lw_send(g_loop, 0, gensym("bang"), 0, nullptr);
+    lwtest::send(g_loop, 0, "bang");
     // nothing leaves inside the message that started the loop
     EXPECT_TRUE(g_indices.empty());
     lw_run_deferred();

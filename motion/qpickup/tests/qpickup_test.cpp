@@ -1,10 +1,6 @@
 // A ramp of hours in logical time: every step falls where the start time and
 // the step count put it, and the last exactly at the end; nothing is allocated.
-#include "lwhost.h"
-#include "maxapi.h"
-#include "package.h"
-
-#include <gtest/gtest.h>
+#include "harness.h"
 
 #include <vector>
 
@@ -24,16 +20,11 @@ void record(t_object*, long outlet, t_symbol*, long argc, const t_atom* argv)
 
 t_object* make(t_atom first)
 {
-    lwtest::add_package();
-    lw_set_outlet_handler(record);
-    lw_observe_new_outlets(true);
-    const char* why = nullptr;
-    t_object* x = lw_box_new("qpickup", 1, &first, &why);
-    EXPECT_NE(x, nullptr) << (why ? why : "");
-    return x;
+    lwtest::observe(record);
+    return lwtest::make("qpickup", {first});
 }
 
-void send(t_object* x, long inlet, const char* sel, t_atom a) { lw_send(x, inlet, gensym(sel), 1, &a); }
+void send(t_object* x, long inlet, const char* sel, t_atom a) { lwtest::send(x, inlet, sel, {a}); }
 
 TEST(Qpickup, IntegerRampOfThreeHoursInUnitSteps)
 {

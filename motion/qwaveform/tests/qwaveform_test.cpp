@@ -1,11 +1,7 @@
 // Hours of logical time: every period end and every tick falls where the
 // start time and the count put it, however many have gone by, and running
 // allocates nothing.
-#include "lwhost.h"
-#include "maxapi.h"
-#include "package.h"
-
-#include <gtest/gtest.h>
+#include "harness.h"
 
 #include <cmath>
 #include <vector>
@@ -27,25 +23,10 @@ void record(t_object*, long outlet, t_symbol*, long argc, const t_atom* argv)
 
 t_object* make(std::vector<t_atom> args)
 {
-    static bool loaded = false;
-    if (!loaded) {
-        lwtest::add_package();
-        lw_set_outlet_handler(record);
-        lw_observe_new_outlets(true);
-        loaded = true;
-    }
-    const char* why = nullptr;
-    t_object* x = lw_box_new("qwaveform", (long)args.size(), args.data(), &why);
-    EXPECT_NE(x, nullptr) << (why ? why : "");
-    return x;
+    lwtest::observe(record);
+    return lwtest::make("qwaveform", std::move(args));
 }
 
-t_atom num(float v)
-{
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
 t_atom sym(const char* s)
 {
     t_atom a;
@@ -53,19 +34,14 @@ t_atom sym(const char* s)
     return a;
 }
 
-void send_int(t_object* x, long inlet, t_atom_long n)
-{
-    t_atom a;
-    atom_setlong(&a, n);
-    lw_send(x, inlet, gensym("int"), 1, &a);
-}
+void send_int(t_object* x, long inlet, t_atom_long n) { lwtest::send(x, inlet, "int", {lwtest::num(n)}); }
 
 TEST(Qwaveform, ThreeHoursOfPeriodsAndTicksKeepTheirTimes)
 {
     // a period of a third of a second and a tick every 7.3 ms: neither
     // divides a millisecond evenly
     const float period = 1000.0f / 3, grain = 7.3f;
-    t_object* w = make({num(period), num(1), sym("ramp"), num(grain)});
+    t_object* w = make({lwtest::num(period), lwtest::num(1), sym("ramp"), lwtest::num(grain)});
     ASSERT_NE(w, nullptr);
     const double hours = 3 * 3600 * 1000.0;
     g_events.clear();
@@ -102,7 +78,7 @@ TEST(Qwaveform, TenThousandStopsKeepThePhase)
 {
     // stopped and started again many times: the stops add up to no drift, and
     // the period ends fall where the phase says
-    t_object* w = make({num(1000), num(1), sym("ramp"), num(0)});
+    t_object* w = make({lwtest::num(1000), lwtest::num(1), sym("ramp"), lwtest::num(0)});
     ASSERT_NE(w, nullptr);
     g_events.clear();
     double t0 = lw_now();
