@@ -8,6 +8,8 @@ struct t_qfindseq {
     lw::Box box;
     lw::Buffer stored;
     lw::Buffer out; // the last input that was not found
+    lw::Buffer table; // scratch of the search
+    lw::Buffer marks;
     t_atom_long nowrap;
     void* position; // left
     void* notfound; // right
@@ -47,6 +49,33 @@ template <class Match> bool find(t_qfindseq* x, const search::Seq& s, bool wrap,
     return hit;
 }
 
+// A list searched with symbols as wildcards. Wildcards in the sought list
+// leave the search linear; a stored symbol matches whatever meets it, which
+// the linear search cannot take, so such a stored list is read the plain way.
+bool find_loose(t_qfindseq* x, const search::Seq& s)
+{
+    const lw::Buffer& b = x->stored;
+    bool wrap = x->nowrap == 0;
+    for (t_atom_long i = 0; i < b.count; i++)
+        if (b.atoms[i].a_type == A_SYM)
+            return find(x, s, wrap, loose);
+    auto role = [](const t_atom& t) {
+        if (t.a_type == A_SYM)
+            return search::Role::Any;
+        if (t.a_type == A_FLOAT && !(t.a_w.w_float == t.a_w.w_float))
+            return search::Role::None;
+        return search::Role::Key;
+    };
+    bool hit = false;
+    search::find_all(b.atoms, b.count, s, wrap, role, strict, search::Work{x->table.atoms, x->marks.atoms},
+                     [x, &hit](t_atom_long p) {
+                         outlet_int(x->position, p);
+                         hit = true;
+                         return false;
+                     });
+    return hit;
+}
+
 void pass_list(t_qfindseq* x, t_atom_long n, t_atom* argv)
 {
     lw::buffer_copy(x->out, x->box.maxlistsize, n, argv);
@@ -72,7 +101,7 @@ void store_list(t_qfindseq* x, long, long argc, t_atom* argv)
 void in_list(t_qfindseq* x, t_symbol*, long argc, t_atom* argv)
 {
     t_atom_long n = lw::fit(argc, x->box.maxlistsize);
-    if (!find(x, search::Seq{argv, n}, x->nowrap == 0, loose))
+    if (!find_loose(x, search::Seq{argv, n}))
         pass_list(x, n, argv);
 }
 
@@ -95,7 +124,7 @@ void in_anything(t_qfindseq* x, t_symbol* s, long argc, t_atom* argv)
         return;
     }
     search::Seq seq{argv, lw::fit(argc + 1, size), &head};
-    if (find(x, seq, x->nowrap == 0, loose))
+    if (find_loose(x, seq))
         return;
     x->out.count = lw::message_copy(x->out.atoms, size, s, argc, argv);
     outlet_list(x->notfound, nullptr, x->out.count, x->out.atoms);
@@ -121,6 +150,8 @@ LW_EXT_MAIN
     c.arg("list", "the stored list; none is the single int 0");
     c.listsize();
     c.buffer(&t_qfindseq::out, lw::along(0));
+    c.buffer(&t_qfindseq::table, lw::along(0));
+    c.buffer(&t_qfindseq::marks, lw::along(0));
     f.inputs(in_int, in_float, in_list, "Looks for the value (its own type only) or the list (symbols match anything).");
     c.message("anything", in_anything, "Looks for the message, selector first; at the right inlet, stores it.",
               lw::at_every_inlet);

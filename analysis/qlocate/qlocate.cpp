@@ -9,6 +9,8 @@ struct t_qlocate {
     lw::Buffer stored;
     lw::Buffer target;    // the last left input
     lw::Buffer positions; // int atoms from creation on
+    lw::Buffer table;     // scratch of the search
+    lw::Buffer marks;
     t_atom wildcard;      // type A_NOTHING: none
     t_atom_long nowrap;
     void* found;    // left
@@ -26,17 +28,21 @@ bool same_value(const t_atom& a, const t_atom& b)
 bool locate(t_qlocate* x, const search::Seq& s, bool wrap)
 {
     const t_atom w = x->wildcard;
-    auto match = [w](const t_atom& t, const t_atom& st) {
+    auto role = [w](const t_atom& t) {
         if (w.a_type != A_NOTHING && t.a_type == w.a_type && same_value(t, w))
-            return true;
-        return st.a_type == t.a_type && same_value(t, st);
+            return search::Role::Any;
+        if (t.a_type == A_FLOAT && !(t.a_w.w_float == t.a_w.w_float))
+            return search::Role::None;
+        return search::Role::Key;
     };
+    auto eq = [](const t_atom& t, const t_atom& st) { return st.a_type == t.a_type && same_value(t, st); };
     t_atom* pos = x->positions.atoms;
     t_atom_long k = 0;
-    search::search(x->stored.atoms, x->stored.count, s, wrap, match, [pos, &k](t_atom_long p) {
-        pos[k++].a_w.w_long = p;
-        return true;
-    });
+    search::find_all(x->stored.atoms, x->stored.count, s, wrap, role, eq,
+                     search::Work{x->table.atoms, x->marks.atoms}, [pos, &k](t_atom_long p) {
+                         pos[k++].a_w.w_long = p;
+                         return true;
+                     });
     x->positions.count = k;
     if (k > 0)
         outlet_list(x->found, nullptr, k, pos);
@@ -114,6 +120,8 @@ LW_EXT_MAIN
     c.listsize();
     f.last(&t_qlocate::target);
     c.buffer(&t_qlocate::positions, lw::along(0));
+    c.buffer(&t_qlocate::table, lw::along(0));
+    c.buffer(&t_qlocate::marks, lw::along(0));
     c.create(create);
     f.inputs(in_int, in_float, in_list, "Looks for the value (never wrapping) or the list.");
     c.message("anything", in_anything, "Looks for the message (its selector first); at the right inlet, stores it.",

@@ -9,6 +9,7 @@ struct t_qseek {
     lw::Buffer stored;
     lw::Buffer out; // positions found; int atoms from creation on
     lw::Buffer last;
+    lw::Buffer table; // scratch of the search
     t_atom_long wrap;
     void* found;     // left: 1 or 0
     void* positions; // right
@@ -18,10 +19,12 @@ void seek(t_qseek* x, const search::Seq& s)
 {
     t_atom* pos = x->out.atoms;
     t_atom_long k = 0;
-    search::search(x->stored.atoms, x->stored.count, s, x->wrap != 0, search::identical, [pos, &k](t_atom_long p) {
-        pos[k++].a_w.w_long = p;
-        return true;
-    });
+    auto key = [](const t_atom&) { return search::Role::Key; };
+    search::find_all(x->stored.atoms, x->stored.count, s, x->wrap != 0, key, search::identical,
+                     search::Work{x->table.atoms, nullptr}, [pos, &k](t_atom_long p) {
+                         pos[k++].a_w.w_long = p;
+                         return true;
+                     });
     x->out.count = k;
     if (k == 0) {
         outlet_int(x->found, 0);
@@ -93,6 +96,7 @@ LW_EXT_MAIN
     c.buffer(&t_qseek::out, lw::along(0));
     c.buffer(&t_qseek::stored, lw::along(0), true);
     c.buffer(&t_qseek::last, lw::along(0));
+    c.buffer(&t_qseek::table, lw::along(0));
     c.inputs(in_int, in_float, in_list, "Looks for the value or the list.");
     c.message("anything", in_anything, "Looks for the message (its selector first); at the right inlet, stores it.",
               lw::at_every_inlet);
