@@ -13,7 +13,8 @@
 //   Messages     every declared message at its inlets with random arguments,
 //                then 10,000 random messages with logical time passing: no host
 //                block and no C++ allocation after creation, apart from the
-//                list-size setter.
+//                list-size setter (what the host allocates inside its own
+//                calls, such as interning a new symbol, is the host's).
 // Files go to a fresh temporary folder (the default volume), and every file
 // dialog is cancelled. The test build's sanitizers make any memory or
 // undefined-behaviour fault a failure.
@@ -26,6 +27,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,15 +43,31 @@ namespace fs = std::filesystem;
 
 // --- the host's own work, told apart from the objects' ---------------------------------
 //
-// Posting, dialogs, file paths and deferred calls are the host's, and it may
-// allocate C++ memory for them (texts, paths, queued arguments). These
-// definitions stand in front of the host library's (the program exports its
-// symbols, and the externals find the program's first), count the call and
-// hand it on.
+// Interning a new symbol, posting, queueing deferred work, arming clocks,
+// dialogs and file paths are the host's, and it may allocate C++ memory for
+// them. These definitions stand in front of the host library's (the program
+// exports its symbols, and the externals find the program's first), hand the
+// call on and count what was allocated inside it, so that the objects' own
+// allocations are what remains.
 
 namespace {
-long g_hostwork = 0; // file, dialog, defer and queue-element calls
-long g_events = 0;   // posted lines, alerts, errors, dialogs
+std::size_t g_hostnews = 0; // C++ allocations inside the host calls below
+int g_hostdepth = 0;
+long g_errors = 0; // errors the host reported (it formats them itself)
+
+struct HostCall {
+    std::size_t n0 = 0;
+    HostCall()
+    {
+        if (g_hostdepth++ == 0)
+            n0 = lwtest::g_news;
+    }
+    ~HostCall()
+    {
+        if (--g_hostdepth == 0)
+            g_hostnews += lwtest::g_news - n0;
+    }
+};
 
 template <class F>
 F real(const char* name)
@@ -67,10 +85,16 @@ F real(const char* name)
     LW_API ret name params                                                                                   \
     {                                                                                                        \
         static auto f = real<ret(*) params>(#name);                                                          \
-        g_hostwork++;                                                                                        \
+        HostCall h;                                                                                          \
         return f args;                                                                                       \
     }
 
+LW_PASS_ON(t_symbol*, gensym, (const char* text), (text))
+LW_PASS_ON(void, clock_delay, (t_clock * c, t_atom_long ms), (c, ms))
+LW_PASS_ON(void, clock_fdelay, (t_clock * c, double ms), (c, ms))
+LW_PASS_ON(void, clock_set, (t_clock * c, t_atom_long when), (c, when))
+LW_PASS_ON(void, qelem_set, (t_qelem * q), (q))
+LW_PASS_ON(void, defer_low, (void* obj, method fn, t_symbol* s, long argc, t_atom* argv), (obj, fn, s, argc, argv))
 LW_PASS_ON(short, defvolume, (void), ())
 LW_PASS_ON(short, open_dialog, (char* name, short* vol, t_fourcc* type, t_fourcc* types, short n),
            (name, vol, type, types, n))
@@ -83,8 +107,30 @@ LW_PASS_ON(short, path_opensysfile, (const char* name, short path, t_filehandle*
            (name, path, ref, perm))
 LW_PASS_ON(short, path_createsysfile, (const char* name, short path, t_fourcc type, t_filehandle* ref),
            (name, path, type, ref))
-LW_PASS_ON(void, defer_low, (void* obj, method fn, t_symbol* s, long argc, t_atom* argv), (obj, fn, s, argc, argv))
-LW_PASS_ON(void, qelem_set, (t_qelem * q), (q))
+
+// Posting formats the line here (on the stack) and hands the host the text.
+LW_API void object_post(t_object* x, const char* fmt, ...)
+{
+    static auto f = real<void (*)(t_object*, const char*, ...)>("object_post");
+    char text[4096];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    HostCall h;
+    f(x, "%s", text);
+}
+LW_API void ouchstring(const char* fmt, ...)
+{
+    static auto f = real<void (*)(const char*, ...)>("ouchstring");
+    char text[4096];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    HostCall h;
+    f("%s", text);
+}
 
 namespace {
 
@@ -92,8 +138,11 @@ using lwtest::g_news;
 
 fs::path g_tmp;
 
-void on_text(lw_event, const char*) { g_events++; }
-void on_dialog(const char*) { g_events++; }
+void on_text(lw_event kind, const char*)
+{
+    if (kind == LW_ERROR)
+        g_errors++;
+}
 
 // --- what is sent ------------------------------------------------------------------------
 
@@ -176,6 +225,26 @@ struct Sender {
     };
     static void deliver(t_object* x, Msg& m)
     {
+        // LW_CONFORMANCE_TRACE=1 prints each message before it goes, to find
+        // the one an object hangs or crashes on
+        static const bool trace = std::getenv("LW_CONFORMANCE_TRACE") != nullptr;
+        if (trace) {
+            // printed as it goes: nothing allocated while measuring
+            if (m.advance >= 0)
+                std::fprintf(stderr, "conformance: time passing %g ms\n", m.advance);
+            else {
+                std::fprintf(stderr, "conformance: %s at inlet %ld:", m.sel->s_name, m.inlet);
+                for (const t_atom& a : m.v) {
+                    if (a.a_type == A_LONG)
+                        std::fprintf(stderr, " %ld", (long)a.a_w.w_long);
+                    else if (a.a_type == A_FLOAT)
+                        std::fprintf(stderr, " %g", (double)a.a_w.w_float);
+                    else
+                        std::fprintf(stderr, " \"%s\"", atom_getsym(&a)->s_name);
+                }
+                std::fprintf(stderr, "\n");
+            }
+        }
         if (m.advance >= 0)
             lw_advance(m.advance);
         else
@@ -516,15 +585,16 @@ void messages(const std::string& cls)
     std::string firstblock, firstnew;
     auto measured = [&](Sender::Msg& m) {
         lw_memstats m0 = lw_memory();
-        std::size_t n0 = g_news;
-        long e0 = g_events, h0 = g_hostwork;
+        std::size_t n0 = g_news, h0 = g_hostnews;
+        long e0 = g_errors;
         Sender::deliver(x, m);
         uint64_t b = lw_memory().allocations - m0.allocations;
-        std::size_t n = g_news - n0;
+        std::size_t n = (g_news - n0) - (g_hostnews - h0);
         if (b && firstblock.empty())
             firstblock = m.what();
         blocks += b;
-        if (n && g_events == e0 && g_hostwork == h0) {
+        // a host error is formatted by the host, inside the delivery
+        if (n && g_errors == e0) {
             if (firstnew.empty())
                 firstnew = m.what();
             news += n;
@@ -578,7 +648,7 @@ struct Environment : ::testing::Environment {
         ASSERT_TRUE(lw_set_volume(g_tmp.c_str()));
         lw_set_script_folder(g_tmp.c_str());
         lw_set_text_handler(on_text);
-        lw_set_dialog_handler(on_dialog);
+        lw_set_dialog_handler([](const char*) {});
     }
     void TearDown() override
     {

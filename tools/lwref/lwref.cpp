@@ -152,6 +152,15 @@ std::string cell(const char* s)
     return out;
 }
 
+// A declared phrase ended as a sentence.
+std::string sentence(const char* s)
+{
+    std::string t = s ? s : "";
+    if (!t.empty() && t.back() != '.')
+        t += '.';
+    return t;
+}
+
 std::string args_text(const lw::MessageDecl& m)
 {
     std::string a = m.args ? m.args : "";
@@ -218,9 +227,13 @@ std::string message_table(const lw::Decl& d, int inlet, bool routed)
 }
 
 std::string page(const lw::Decl& d, const std::string& cls, const std::string& sub,
-                 const std::vector<std::string>& aliases, const Options& o, bool* hasexample)
+                 std::vector<std::string> aliases, const Options& o, bool* hasexample)
 {
     std::string size = d.size.present ? d.size.name : "maxlistsize";
+    // the mappings name the library to load; the declaration registers the names
+    for (int i = 0; i < d.naliases; i++)
+        if (d.aliases[i] && std::find(aliases.begin(), aliases.end(), d.aliases[i]) == aliases.end())
+            aliases.push_back(d.aliases[i]);
     std::ostringstream p;
     p << "# " << cls << "\n\n" << (d.description ? d.description : "") << "\n\n";
     p << "Subsystem: [" << sub << "](README.md#" << sub << ").";
@@ -239,9 +252,14 @@ std::string page(const lw::Decl& d, const std::string& cls, const std::string& s
         p << "| argument | meaning |\n|---|---|\n";
         for (int i = 0; i < d.nargs; i++)
             p << "| `" << cell(d.args[i].name) << "` | " << cell(d.args[i].doc) << " |\n";
-        if (d.size.present)
-            p << "| `@" << size << " N` | the list size (see [Attributes](#attributes)); the pair may stand anywhere "
-              << "among the arguments and is not one of them |\n";
+        if (d.size.present) {
+            p << "| `@" << size << " N` | the list size (see [Attributes](#attributes)); the pair may stand anywhere ";
+            if (d.size.scanlimit > 0)
+                p << "among the first " << d.size.scanlimit << " arguments";
+            else
+                p << "among the arguments";
+            p << " and is not one of them |\n";
+        }
         p << "\n";
     }
     for (int i = 0; i < d.nbuffers; i++) {
@@ -255,8 +273,8 @@ std::string page(const lw::Decl& d, const std::string& cls, const std::string& s
 
     p << "## Inlets\n\n";
     if (d.inletsvary)
-        p << "The number of inlets: " << d.inletsvary << " The last inlet described here stands for every inlet "
-          << "to its right.\n\n";
+        p << "The number of inlets: " << sentence(d.inletsvary) << " The last inlet described here stands for "
+          << "every inlet to its right.\n\n";
     for (int i = 0; i < d.ninlets; i++) {
         const lw::IoDecl& in = d.inlets[i];
         p << "### Inlet " << i << (i == 0 ? " (left)" : "") << "\n\n";
@@ -277,7 +295,7 @@ std::string page(const lw::Decl& d, const std::string& cls, const std::string& s
 
     p << "## Outlets\n\n";
     if (d.outletsvary)
-        p << "The number of outlets: " << d.outletsvary << "\n\n";
+        p << "The number of outlets: " << sentence(d.outletsvary) << "\n\n";
     if (d.noutlets == 0)
         p << "None.\n\n";
     else {
@@ -317,6 +335,11 @@ std::string page(const lw::Decl& d, const std::string& cls, const std::string& s
     std::vector<std::string> notes;
     if (!d.banner)
         notes.push_back("Posts no package banner when it loads.");
+    if (d.findercategory)
+        notes.push_back(std::string("Listed in the host's object finder under \"") + d.findercategory + "\".");
+    if (d.assist && d.assistfn)
+        notes.push_back("It answers assistance itself (its texts may depend on the box); the texts above are the "
+                        "declared ones.");
     if (!d.assist)
         notes.push_back("Answers no assistance.");
     else if (d.pastoutlets == lw::Past::Last && d.noutlets > 0)
@@ -457,12 +480,26 @@ int main(int argc, char** argv)
             std::printf("docs/reference/README.md is missing: %s\n", kRegenerate);
             return 1;
         }
+        int status = 0;
         if (want != have) {
             std::printf("docs/reference/README.md differs from the objects built: %s\n%s\n", kRegenerate,
                         first_difference(want, have).c_str());
-            return 1;
+            status = 1;
         }
-        return 0;
+        // a page whose object is gone
+        std::vector<std::string> pages;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(out, ec))
+            if (e.path().extension() == ".md" && e.path().filename() != "README.md")
+                pages.push_back(e.path().stem().string());
+        std::sort(pages.begin(), pages.end());
+        for (const std::string& c : pages)
+            if (std::find(classes.begin(), classes.end(), c) == classes.end()) {
+                std::printf("docs/reference/%s.md: no such object in the build; remove the page or build the object\n",
+                            c.c_str());
+                status = 1;
+            }
+        return status;
     }
 
     if (mode == "--check") {
