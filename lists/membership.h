@@ -6,6 +6,7 @@
 
 #include "object.h"
 #include "message.h"
+#include "readlist.h"
 
 #include <cmath>
 #include <cstdint>

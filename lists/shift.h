@@ -5,6 +5,7 @@
 
 #include "object.h"
 #include "message.h"
+#include "readlist.h"
 
 #include <cstdint>
 
@@ -23,12 +24,7 @@ struct Record {
 
 constexpr t_atom_long kLength = 12;
 
-// A list read in place: a plain list, or a message's selector then arguments.
-struct Source {
-    const t_atom* head;
-    const t_atom* argv;
-    const t_atom& operator[](int64_t i) const { return head ? (i == 0 ? *head : argv[i - 1]) : argv[i]; }
-};
+using readlist::Source;
 
 // Moves n items by s steps into `out` and sends them as a list of n.
 template <bool Wrap>
@@ -65,7 +61,7 @@ int64_t total(const Record* x, t_atom_long n)
 template <bool Wrap>
 void send_stored(Record* x)
 {
-    send_moved<Wrap>(x, Source{nullptr, x->stored.atoms}, x->length, total<Wrap>(x, x->length));
+    send_moved<Wrap>(x, Source{nullptr, x->stored.atoms, x->length}, x->length, total<Wrap>(x, x->length));
 }
 
 // The stored list: 1 then 0s, all of the buffer, of which `length` are used.
@@ -107,8 +103,8 @@ void list(Record* x, const t_atom* head, long argc, const t_atom* argv)
         store(x, head, argc, argv);
         return;
     }
-    t_atom_long n = lw::fit(argc + (head ? 1 : 0), x->box.maxlistsize);
-    send_moved<Wrap>(x, Source{head, argv}, n, x->steps);
+    Source in{head, argv, argc};
+    send_moved<Wrap>(x, in, in.fit(x->box.maxlistsize), x->steps);
 }
 
 template <bool Wrap>

@@ -2,6 +2,7 @@
 // push the last ones off the end.
 #include "object.h"
 #include "message.h"
+#include "readlist.h"
 
 #include <utility>
 
@@ -43,12 +44,12 @@ void send(t_qconveyor* x)
 void push(t_qconveyor* x, const t_atom* head, long argc, const t_atom* argv)
 {
     t_atom_long size = x->box.maxlistsize, L = x->length;
-    t_atom_long n = lw::fit(argc + (head ? 1 : 0), size);
-    auto in = [&](t_atom_long i) -> const t_atom& { return head ? (i == 0 ? *head : argv[i - 1]) : argv[i]; };
+    readlist::Source in{head, argv, argc};
+    t_atom_long n = in.fit(size);
     for (t_atom_long i = 0; i < n; i++)
-        x->falls.atoms[i] = i < L ? x->reg.atoms[L - 1 - i] : in(i - L);
+        x->falls.atoms[i] = i < L ? x->reg.atoms[L - 1 - i] : in[i - L];
     for (t_atom_long j = 0; j < L; j++)
-        x->next.atoms[j] = j < n ? in(n - 1 - j) : x->reg.atoms[j - n];
+        x->next.atoms[j] = j < n ? in[n - 1 - j] : x->reg.atoms[j - n];
     std::swap(x->reg, x->next);
     x->falls.count = n;
     for (t_atom_long i = 0; i < x->falls.count && i < x->box.maxlistsize; i++) {

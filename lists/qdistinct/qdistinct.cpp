@@ -29,7 +29,7 @@ bool passes(t_qdistinct* x, const t_atom& a)
 void distinct(t_qdistinct* x, const t_atom* head, long argc, const t_atom* argv)
 {
     t_atom_long room = x->box.maxlistsize, k = 0;
-    membership::table_reset(x->table, lw::fit(argc + (head ? 1 : 0), room));
+    membership::table_reset(x->table, readlist::Source{head, argv, argc}.fit(room));
     if (head && room > 0) {
         room--;
         if (passes(x, *head))

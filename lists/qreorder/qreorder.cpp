@@ -1,6 +1,7 @@
 // qreorder: the members of a list picked and ordered by a template of
 // positions and ranges.
 #include "object.h"
+#include "readlist.h"
 
 #include <cstdint>
 #include <limits>
@@ -17,12 +18,7 @@ struct t_qreorder {
     void* outlet;
 };
 
-// A list, or a message read as its selector then its arguments.
-struct Source {
-    const t_atom* head;
-    const t_atom* argv;
-    const t_atom& operator[](t_atom_long i) const { return head ? (i == 0 ? *head : argv[i - 1]) : argv[i]; }
-};
+using readlist::Source;
 
 bool marker(const t_atom& a) { return a.a_type == A_SYM; }
 
@@ -86,7 +82,8 @@ void parse(t_qreorder* x, const Source& in, t_atom_long m)
 void parse_message(t_qreorder* x, const t_atom* head, long argc, const t_atom* argv)
 {
     x->single = 0;
-    parse(x, Source{head, argv}, lw::fit(argc + (head ? 1 : 0), x->box.maxlistsize));
+    Source in{head, argv, argc};
+    parse(x, in, in.fit(x->box.maxlistsize));
 }
 
 // A range end: negative counts from the end, then held within 0 .. n.
@@ -151,7 +148,7 @@ void in_list(t_qreorder* x, t_symbol*, long argc, t_atom* argv)
     if (lw::inlet(x))
         parse_message(x, nullptr, argc, argv);
     else
-        reorder(x, Source{nullptr, argv}, lw::fit(argc, x->box.maxlistsize));
+        reorder(x, Source{nullptr, argv, argc}, lw::fit(argc, x->box.maxlistsize));
 }
 
 void in_anything(t_qreorder* x, t_symbol* s, long argc, t_atom* argv)
@@ -160,7 +157,7 @@ void in_anything(t_qreorder* x, t_symbol* s, long argc, t_atom* argv)
     if (lw::inlet(x))
         parse_message(x, &head, argc, argv);
     else
-        reorder(x, Source{&head, argv}, lw::fit(argc + 1, x->box.maxlistsize));
+        reorder(x, Source{&head, argv, argc}, lw::fit(argc + 1, x->box.maxlistsize));
 }
 
 void bang(t_qreorder* x) { lw::out_message(x->outlet, x->out.count, x->out.atoms); }
@@ -176,7 +173,7 @@ bool create(t_qreorder* x, lw::Args& a)
 {
     x->single = 0;
     if (a.argc > 0) {
-        parse(x, Source{nullptr, a.argv}, lw::fit(a.argc, a.size));
+        parse(x, Source{nullptr, a.argv, a.argc}, lw::fit(a.argc, a.size));
         return true;
     }
     const t_atom reverse[] = {lw::along(-1), lw::asym(gensym("x")), lw::along(0)};
