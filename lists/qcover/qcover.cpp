@@ -61,8 +61,8 @@ void set_mask(t_qcover* x, const t_atom* head, long argc, const t_atom* argv, t_
     for (t_atom_long i = n; i < size; i++)
         x->mask.atoms[i] = pass_slot();
     x->maskcount = n;
-    const t_atom* last = argc > 0 ? &argv[argc - 1] : head;
-    x->limit = !last || last->a_type == A_SYM ? kAll : n + over;
+    const t_atom* last = argc > 0 ? &argv[argc - 1] : head; // none: an empty list
+    x->limit = last && last->a_type == A_SYM ? kAll : n + over;
 }
 
 void clear(t_qcover* x)
