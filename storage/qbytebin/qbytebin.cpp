@@ -12,6 +12,7 @@ constexpr unsigned char kEndOfExclusive = 247;
 struct t_bin {
     lw::Box box;
     unsigned char* data;
+    unsigned char* spare; // a file is read into this first, so that a failing read leaves the block whole
     t_atom_long size;
     t_atom_long recordcount;
     t_atom_long armed;
@@ -200,18 +201,10 @@ void read_now(t_bin* x, t_symbol*, long argc, t_atom* argv)
         return;
     t_ptr_size eof = datafile::length(f);
     t_ptr_size n = eof < (t_ptr_size)x->size ? eof : (t_ptr_size)x->size;
-    // through a buffer of its own, so that a failing read leaves the block whole
-    char* buf = sysmem_newptr(n);
-    if (!buf) {
-        sysfile_close(f);
-        ouchstring("Error Opening %s", name);
-        return;
-    }
-    if (sysfile_read(f, &n, buf) == 0)
-        std::memcpy(x->data, buf, n);
+    if (sysfile_read(f, &n, x->spare) == 0)
+        std::memcpy(x->data, x->spare, n);
     else
         n = 0;
-    sysmem_freeptr(buf);
     x->length = (t_atom_long)n;
     object_post(nullptr, "Qbytebin: %ld bytes read", (long)n);
     sysfile_close(f);
@@ -227,10 +220,14 @@ bool create(t_bin* x, lw::Args& a)
     if (x->size < 0)
         x->size = 0;
     x->data = (unsigned char*)sysmem_newptrclear((t_ptr_size)x->size);
-    if (!x->data) {
+    x->spare = x->data ? (unsigned char*)sysmem_newptr((t_ptr_size)x->size) : nullptr;
+    if (!x->spare) {
         object_post(nullptr, "Qbytebin %ld Failed: Allocate more memory to Max", (long)x->size);
+        if (x->data)
+            sysmem_freeptr(x->data);
         x->size = 0;
         x->data = (unsigned char*)sysmem_newptrclear(0);
+        x->spare = (unsigned char*)sysmem_newptr(0);
     }
     x->peeklist.count = a.size > 0 ? 1 : 0;
     x->filename = gensym("untitled");
@@ -242,6 +239,8 @@ void destroy(t_bin* x)
 {
     if (x->data)
         sysmem_freeptr(x->data);
+    if (x->spare)
+        sysmem_freeptr(x->spare);
 }
 
 } // namespace
