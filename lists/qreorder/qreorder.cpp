@@ -41,7 +41,7 @@ void extend(t_qreorder* x)
         int64_t next = cur + ((int64_t)t[j + 1].a_w.w_long - t[j].a_w.w_long);
         j = j + 1 == d ? 0 : j + 1;
         if (next < 0) {
-            object_post((t_object*)x, "Warning: negative series in Qreorder");
+            object_post(nullptr, "Warning: negative series in Qreorder");
             break;
         }
         if (next > std::numeric_limits<t_atom_long>::max())
@@ -69,7 +69,7 @@ void parse(t_qreorder* x, const Source& in, t_atom_long m)
         else if (sym && !run)
             t[n++] = a;
         else if (!sym)
-            object_post((t_object*)x, "Invalid List Member");
+            object_post(nullptr, "Invalid List Member");
         run = sym;
     }
     x->tmpl.count = n;
