@@ -51,7 +51,7 @@ struct Model {
         for (size_t j = 0; (long)items.size() < kSize; j = (j + 1) % d.size()) {
             long next = *items.back() + d[j];
             if (next < 0) {
-                posts.push_back("qreorder: Warning: negative series in Qreorder");
+                posts.push_back("Warning: negative series in Qreorder");
                 break;
             }
             items.push_back(next);
