@@ -1,7 +1,7 @@
 // Shapes shared by the arithmetic objects that have no stored operand list:
 // running totals kept member by member (qtotal, and qclip with its bounds),
-// the creation arguments of objects that read every argument themselves, and
-// the numbers their results are made of.
+// the last list that "bang" repeats, and the numbers the results are made
+// of.
 #pragma once
 
 #include "object.h"
@@ -19,25 +19,6 @@ inline t_atom_long wrap_add(t_atom_long a, t_atom_long b) { return (t_atom_long)
 
 // An integer's magnitude; the most negative integer has none and stays.
 inline t_atom_long magnitude(t_atom_long n) { return n < 0 && n != INT32_MIN ? -n : n; }
-
-// --- creation arguments read whole -------------------------------------------
-
-// Objects whose own reading of the arguments sees the "@maxlistsize" pair
-// too declare c.size_scan_limit(1) (the frame then cuts nothing) and take
-// the list size from here: the usual rule over every argument.
-inline bool is_size_key(const t_atom& a) { return a.a_type == A_SYM && atom_getsym(&a) == gensym("@maxlistsize"); }
-
-inline t_atom_long whole_size(const lw::Args& a)
-{
-    t_atom_long size = a.argc > lw::kDefaultListSize ? (t_atom_long)a.argc : lw::kDefaultListSize;
-    for (long i = 0; i + 1 < a.argc; i++)
-        if (is_size_key(a.argv[i]) && a.argv[i + 1].a_type == A_LONG) {
-            if (a.argv[i + 1].a_w.w_long >= 0)
-                size = a.argv[i + 1].a_w.w_long;
-            break;
-        }
-    return size;
-}
 
 // --- the last list ---------------------------------------------------------------
 

@@ -78,6 +78,7 @@ struct SizeDecl {
     t_atom_long base = kDefaultListSize;
     SizeDefault rule = SizeDefault::GrowWithCount;
     long scanlimit = 0; // the "@" pair is looked for in this many arguments (0: all)
+    bool keeppair = false; // the pair also stays among the arguments the object reads
 };
 
 struct Decl {
@@ -483,6 +484,14 @@ struct Class {
         d.size.scanlimit = n;
         return *this;
     }
+    // The pair "@NAME N" sets the size and also stays among the arguments
+    // the object reads (objects whose own reading gives the pair's places a
+    // meaning).
+    Class& size_pair_kept()
+    {
+        d.size.keeppair = true;
+        return *this;
+    }
     // Assistance the object answers itself (texts that depend on the
     // instance); the declared texts still document the inlets and outlets.
     Class& assist(void (*fn)(T*, void*, long kind, long index, char* s))
@@ -556,8 +565,8 @@ struct Class {
         if (dd.size.present) {
             long scanned = dd.size.scanlimit > 0 && argc > dd.size.scanlimit ? dd.size.scanlimit : argc;
             a = scan_args(scanned, argv, dd.size.base, dd.size.rule, at_name(dd.size.name));
-            if (a.argc == scanned)
-                a.argc = argc; // no pair: every argument stays
+            if (a.argc == scanned || dd.size.keeppair)
+                a.argc = argc; // no pair, or one kept: every argument stays
         }
         if (sizearg_fn) {
             t_atom_long n = sizearg_fn(a);

@@ -116,8 +116,7 @@ LW_EXT_MAIN
     c.arg("places", "decimal places, -8 to 8 (default 0); any argument at all, an @maxlistsize pair too, makes the "
                     "results floats");
     c.listsize();
-    c.size_scan_limit(1);
-    c.size_from_args(unary::whole_size);
+    c.size_pair_kept();
     c.buffer(&t_qquantize::result, lw::along(0));
     c.message("int", in_int, "Sends it rounded (to tens, hundreds ... for negative places).");
     c.message("float", in_float, "Sends it rounded; as an int, truncated, unless there were creation arguments.");

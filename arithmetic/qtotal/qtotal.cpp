@@ -17,6 +17,8 @@ using Totals = unary::Totals<t_qtotal>;
 // A number as it is; a symbol counts as the integer 0.
 t_atom number_or_zero(const t_atom& a) { return lw::isnum(a) ? a : lw::along(0); }
 
+bool is_size_key(const t_atom& a) { return a.a_type == A_SYM && atom_getsym(&a) == gensym("@maxlistsize"); }
+
 // Every argument is read, the size pair too: its two places hold 0.
 bool create(t_qtotal* x, lw::Args& a)
 {
@@ -37,7 +39,7 @@ bool create(t_qtotal* x, lw::Args& a)
     t_atom_long k = lw::fit(a.argc, size);
     bool skip = false;
     for (t_atom_long i = 0; i < k; i++) {
-        bool key = unary::is_size_key(a.argv[i]);
+        bool key = is_size_key(a.argv[i]);
         sum.atoms[i] = restore.atoms[i] = skip ? lw::along(0) : number_or_zero(a.argv[i]);
         skip = key;
     }
@@ -64,8 +66,7 @@ LW_EXT_MAIN
     c.arg("list", "the starting list: one number starts every total, several start the totals in order (a symbol, "
                   "and an @maxlistsize pair among several, stand as int 0s)");
     c.listsize();
-    c.size_scan_limit(1);
-    c.size_from_args(unary::whole_size);
+    c.size_pair_kept();
     c.buffer(&t_qtotal::restore, lw::along(0));
     c.buffer(&t_qtotal::sum, lw::along(0));
     Totals::declare(c, false);

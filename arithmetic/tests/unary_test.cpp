@@ -123,24 +123,6 @@ TEST(UnaryHelpers, BoundsRaiseThenLower)
     EXPECT_EQ(li, -2);
 }
 
-TEST(UnaryHelpers, WholeSizeReadsThePairAmongEveryArgument)
-{
-    lwtest::add_package();
-    std::vector<t_atom> a = {L(1), S("@maxlistsize"), L(7), L(2)};
-    EXPECT_EQ(unary::whole_size(lw::Args{(long)a.size(), a.data(), 0}), 7);
-    a = {L(1), S("@maxlistsize"), L(-7)};
-    EXPECT_EQ(unary::whole_size(lw::Args{(long)a.size(), a.data(), 0}), 256);
-    a = {S("@maxlistsize"), F(7.5)};
-    EXPECT_EQ(unary::whole_size(lw::Args{(long)a.size(), a.data(), 0}), 256);
-    a = {L(1), S("@maxlistsize")};
-    EXPECT_EQ(unary::whole_size(lw::Args{(long)a.size(), a.data(), 0}), 256);
-    std::vector<t_atom> many(300, L(0));
-    EXPECT_EQ(unary::whole_size(lw::Args{(long)many.size(), many.data(), 0}), 300);
-    many.push_back(S("@maxlistsize"));
-    many.push_back(L(3));
-    EXPECT_EQ(unary::whole_size(lw::Args{(long)many.size(), many.data(), 0}), 3);
-}
-
 // Texts for inlets and outlets beyond those the box has.
 TEST(UnaryAssist, OtherInletsAndOutlets)
 {
