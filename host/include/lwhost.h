@@ -29,6 +29,10 @@ LW_API void lw_observe_new_outlets(bool on);
 
 // Loading: folders holding external libraries; init folders with mappings.
 LW_API void lw_add_search_path(const char* dir);
+// Externals loaded from now on bind to this library's functions before any of
+// the same name the process already has (a host with its own gensym,
+// outlet_new, ...). Not for processes under AddressSanitizer.
+LW_API void lw_isolate_externals(bool on);
 // Creates an instance of CLASS with creation arguments. On failure returns
 // null and sets *why to "No such object" or "could not create".
 LW_API t_object* lw_box_new(const char* classname, long argc, t_atom* argv, const char** why);
@@ -81,6 +85,9 @@ LW_API void lw_advance(double ms);
 // Runs queued deferred routines and queue elements until none are left.
 LW_API void lw_run_deferred(void);
 LW_API bool lw_in_advance(void);
+// The logical time at which the earliest armed clock is due; false when no
+// clock is armed. For an embedder that runs the clocks on its own timeline.
+LW_API bool lw_next_due(double* when);
 
 // Memory counters (sysmem calls)
 struct lw_memstats {

@@ -28,6 +28,7 @@ struct Loader {
     std::unordered_map<const void*, size_t> where; // box -> its place in boxes
     size_t holes = 0;
     std::string why;                          // of the last lw_box_new
+    bool isolate = false;                     // load with the library's own scope first
 };
 
 Loader& loader()
@@ -89,7 +90,7 @@ bool try_load(const std::string& lib)
             l.paths.push_back(path + ": no such file");
             continue;
         }
-        void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (l.isolate ? RTLD_DEEPBIND : 0));
         if (!h) {
             const char* e = dlerror();
             std::string text = e ? e : "cannot load " + path;
@@ -207,6 +208,8 @@ LW_API void lw_add_search_path(const char* dir)
     if (!parent.empty() && parent != d)
         read_mappings(parent + "/init");
 }
+
+LW_API void lw_isolate_externals(bool on) { loader().isolate = on; }
 
 LW_API t_object* lw_box_new(const char* classname, long argc, t_atom* argv, const char** why)
 {
