@@ -425,6 +425,18 @@ void declared(const std::string& cls)
     if (!d->outletsvary) {
         EXPECT_EQ(lw_box_outlets(x), d->noutlets) << "outlets made against outlets declared";
     }
+    // the reference shows the declared assistance: the box must answer it
+    if (d->assist && !d->assistfn) {
+        char text[512];
+        for (long i = 0; i < std::min<long>(d->ninlets, lw_box_inlets(x)); i++) {
+            ASSERT_TRUE(lw_assist(x, ASSIST_INLET, i, text, sizeof text));
+            EXPECT_STREQ(text, d->inlets[i].assist) << "inlet " << i;
+        }
+        for (long i = 0; i < std::min<long>(d->noutlets, lw_box_outlets(x)); i++) {
+            ASSERT_TRUE(lw_assist(x, ASSIST_OUTLET, i, text, sizeof text));
+            EXPECT_STREQ(text, d->outlets[i].assist) << "outlet " << i;
+        }
+    }
     lw_box_free(x);
 }
 
