@@ -24,7 +24,7 @@ void range(t_qmaprange* x, const char* warning)
     x->inrange = x->inhigh - x->inlow;
     if (x->inrange == 0) {
         x->inrange = kStandIn;
-        object_post((t_object*)x, "%s", warning);
+        object_post(nullptr, "%s", warning);
     }
 }
 const char* const kSetWarning = "Warning:Input Range of 0 in qmaprange. Range of 127 will be used";

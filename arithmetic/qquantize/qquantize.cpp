@@ -74,7 +74,7 @@ void in_list(t_qquantize* x, t_symbol*, long argc, t_atom* argv)
         else if (a.a_type == A_FLOAT)
             r[i] = of_float(x, a.a_w.w_float);
         else
-            object_post((t_object*)x, "Invalid List Member in Qquantize");
+            object_post(nullptr, "Invalid List Member in Qquantize");
     }
     x->result.count = k;
     outlet_list(x->outlet, nullptr, k, r);

@@ -54,7 +54,7 @@ void store(t_qthreshold* x, long argc, const t_atom* argv)
         if (lw::isnum(argv[i]))
             s[i] = argv[i];
         else
-            object_post((t_object*)x, "Invalid List Member");
+            object_post(nullptr, "Invalid List Member");
     }
     for (t_atom_long i = k; i < size; i++)
         s[i] = lw::along(0);
