@@ -46,6 +46,7 @@ double started; // Pd's logical time when the library loaded
 double armed;   // the host time the Pd clock is set for
 int depth;      // deliveries under way
 t_symbol* volume;
+int answers;    // dialog answers queued and not used yet
 
 // Host time is Pd's logical time since the library loaded, in ms.
 double elapsed() { return clock_gettimesince(started); }
@@ -205,6 +206,10 @@ void on_text(int kind, const char* text, void* owner)
 // With one, Pd's file panel opens, and the file chosen answers the next dialog.
 void on_dialog(const char* text)
 {
+    if (answers > 0) {
+        answers--;
+        return;
+    }
     if (!sys_havegui()) {
         post("listwerk: dialog %s: no answer queued, cancelled", text);
         return;
@@ -293,13 +298,17 @@ void lw_free(t_lwpd* x)
 
 void control_dialog(t_pd*, t_symbol* file)
 {
-    if (file == gensym("cancel"))
-        api->queue_dialog(nullptr);
-    else if (!api->queue_dialog(file->s_name))
+    if (file == gensym("cancel") ? api->queue_dialog(nullptr) : api->queue_dialog(file->s_name))
+        answers++;
+    else
         pd_error(nullptr, "listwerk: dialog: no file name in \"%s\"", file->s_name);
 }
 
-void control_callback(t_pd*, t_symbol* file) { api->queue_dialog(file->s_name); }
+void control_callback(t_pd*, t_symbol* file)
+{
+    if (api->queue_dialog(file->s_name))
+        answers++;
+}
 
 void control_sync(t_pd*)
 {
