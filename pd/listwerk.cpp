@@ -320,6 +320,8 @@ void control_sync(t_pd*)
 
 extern "C" __attribute__((visibility("default"))) void listwerk_setup(void)
 {
+    if (api)
+        return; // loaded once already (by -lib and a declare, say)
     Dl_info info;
     if (!dladdr((void*)&listwerk_setup, &info) || !info.dli_fname) {
         pd_error(nullptr, "listwerk: cannot tell where the library is");
