@@ -84,11 +84,29 @@ void leave()
     rearm();
 }
 
+// A clock that re-arms itself with a delay too small to move Pd's time (near
+// time 0, where such delays still move the host's) would tick for ever at one
+// instant, each tick a new advance: after 1000 ticks within a nanosecond the
+// host is advanced past that nanosecond in one go, where its own guard stops
+// the clock that runs away.
+constexpr double kInstant = 1e-6;
+constexpr int kMaxTicks = 1000;
+double runstart;
+int runticks;
+
 void tick(void*)
 {
     depth++;
     double now = elapsed();
-    api->advance_to(armed > now ? armed : now);
+    double to = armed > now ? armed : now;
+    if (runticks > 0 && to - runstart < kInstant) {
+        if (++runticks > kMaxTicks)
+            to = runstart + kInstant;
+    } else {
+        runstart = to;
+        runticks = 1;
+    }
+    api->advance_to(to);
     leave();
 }
 
