@@ -29,6 +29,10 @@ struct Clock {
 // nanosecond, so that delays of 1e-20 ms, which move the time only while it
 // is near 0, end too.
 constexpr uint32_t kMaxRepeats = 1000;
+// Deferred work is how a loop that must not nest runs (a queue element fed
+// back from its own output steps through an index range), so it may run far
+// longer than a clock at one instant before it counts as running away.
+constexpr uint32_t kMaxDeferredRuns = 1000000;
 constexpr double kInstant = 1e-6;
 
 struct Qelem {
@@ -301,8 +305,8 @@ LW_API void lw_run_deferred(void)
         return;
     s.draining = true;
     // Work that queues itself again (a queue element or a deferred routine
-    // whose output feeds back) would hold the drain for ever: past 1000 runs
-    // of one queue element, or of one owner's deferred routines, in one
+    // whose output feeds back) would hold the drain for ever: past a million
+    // runs of one queue element, or of one owner's deferred routines, in one
     // drain, that work is dropped. The first owners met are counted.
     struct Count {
         const void* key;
@@ -322,10 +326,10 @@ LW_API void lw_run_deferred(void)
             c = &counts[counted++];
             *c = Count{key, 0};
         }
-        if (c && ++c->runs > kMaxRepeats) {
+        if (c && ++c->runs > kMaxDeferredRuns) {
             if (t.q)
                 t.q->pending = false;
-            if (c->runs == kMaxRepeats + 1)
+            if (c->runs == kMaxDeferredRuns + 1)
                 runaway(t.q ? t.q->owner : t.obj, "deferred work runs away, stopped");
             continue;
         }

@@ -167,7 +167,7 @@ TEST_F(Guard, AClockRunningAwayAtOneInstantIsStoppedAfter1000Runs)
     lw_box_free(x);
 }
 
-TEST_F(Guard, DeferredWorkQueueingItselfIsStoppedAfter1000Runs)
+TEST_F(Guard, DeferredWorkQueueingItselfIsStoppedAfterAMillionRuns)
 {
     for (const char* how : {"queue", "defer"}) {
         SCOPED_TRACE(how);
@@ -176,13 +176,13 @@ TEST_F(Guard, DeferredWorkQueueingItselfIsStoppedAfter1000Runs)
         lw_box_setlabel(x, "busy");
         lw_send(x, 0, gensym(how), 0, nullptr);
         lw_run_deferred();
-        EXPECT_EQ(((t_loop*)x)->deferred, 1000);
+        EXPECT_EQ(((t_loop*)x)->deferred, 1000000);
         ASSERT_EQ(g_texts.size(), 1u);
         EXPECT_EQ(g_texts[0], "busy: deferred work runs away, stopped");
         // each drain counts afresh: the work runs again when asked again
         lw_send(x, 0, gensym(how), 0, nullptr);
         lw_run_deferred();
-        EXPECT_EQ(((t_loop*)x)->deferred, 2000);
+        EXPECT_EQ(((t_loop*)x)->deferred, 2000000);
         lw_box_free(x);
     }
 }

@@ -47,7 +47,7 @@ TEST(Qcycle, LoopsFedStraightBack)
     lw_set_text_handler(text);
     g_loop = lwtest::make("qcycle");
     ASSERT_NE(g_loop, nullptr);
-    g_indices.reserve(2000);
+    g_indices.reserve(20000);
 
     // a thousand indices: nested, they would pass the host's depth guard
     lw_memstats before = lw_memory();
@@ -59,12 +59,13 @@ TEST(Qcycle, LoopsFedStraightBack)
     EXPECT_EQ(g_done, 1);
     EXPECT_TRUE(g_texts.empty()) << g_texts.front();
 
-    // longer than the host runs in one go: cut after 1000 with its error
-    run(0, 5000);
-    EXPECT_EQ(g_indices.size(), (size_t)1000);
-    EXPECT_EQ(g_done, 0);
-    ASSERT_EQ(g_texts.size(), (size_t)1);
-    EXPECT_NE(g_texts[0].find("deferred work runs away"), std::string::npos) << g_texts[0];
+    // a loop of many thousands runs to its end: each index is deferred work
+    // of its own, never nested
+    run(0, 20000);
+    ASSERT_EQ(g_indices.size(), (size_t)20000);
+    EXPECT_EQ(g_indices.back(), 19999);
+    EXPECT_EQ(g_done, 1);
+    EXPECT_TRUE(g_texts.empty());
 
     // the next loop starts afresh and runs to its end
     run(-3, 2);
