@@ -433,9 +433,8 @@ void cmd_assist(Session& s, const std::vector<Token>& w)
     long index;
     if (!read_index(w[3], &index) || index < 0)
         return mistake(s, "assist needs an index: " + w[3].text);
-    if (index >= (kind == ASSIST_INLET ? lw_box_inlets(x) : lw_box_outlets(x)))
-        return mistake(s, w[1].text + (kind == ASSIST_INLET ? " has no inlet " : " has no outlet ") +
-                              std::to_string(index));
+    // An index past the box's inlets or outlets is asked all the same: the
+    // object answers it (most with the text of the last, or "default").
     char text[512];
     if (!lw_assist(x, kind, index, text, sizeof text)) {
         on_text(LW_ERROR, (std::string(lw_box_classname(x)) + ": no assistance" + about("", w[1].text)).c_str());
