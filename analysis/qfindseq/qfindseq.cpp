@@ -67,7 +67,8 @@ bool find_loose(t_qfindseq* x, const search::Seq& s)
         return search::Role::Key;
     };
     bool hit = false;
-    search::find_all(b.atoms, b.count, s, wrap, role, strict, search::Work{x->table.atoms, x->marks.atoms},
+    auto eq = [](const t_atom& t, const t_atom& st) { return strict(t, st); };
+    search::find_all(b.atoms, b.count, s, wrap, role, eq, search::Work{x->table.atoms, x->marks.atoms},
                      [x, &hit](t_atom_long p) {
                          outlet_int(x->position, p);
                          hit = true;
