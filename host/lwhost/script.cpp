@@ -2,6 +2,8 @@
 
 #include "plot.h"
 
+#include "object.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -483,6 +485,8 @@ void cmd_dialog(Session& s, const std::vector<Token>& w)
 // What is known about a box: its class, then each inlet and outlet with its
 // assistance text, then each attribute with its value. The one place a
 // class's own description of its messages joins in.
+void describe_messages(const std::string& name, const lw::Decl* d);
+
 void describe_box(const std::string& name, t_object* x)
 {
     long ins = lw_box_inlets(x), outs = lw_box_outlets(x);
@@ -504,6 +508,42 @@ void describe_box(const std::string& name, t_object* x)
         std::string value = attr_text(x, gensym(a), &known);
         emit(name + " " + a + ":" + value);
     }
+    if (auto d = (const lw::Decl*)lw_class_declaration(lw_box_classname(x)))
+        describe_messages(name, d);
+}
+
+// The messages a class declares, each with its arguments and one line.
+void describe_messages(const std::string& name, const lw::Decl* d)
+{
+    for (int i = 0; i < d->nmessages; i++) {
+        const lw::MessageDecl& m = d->messages[i];
+        bool own = m.args && *m.args && std::strcmp(m.args, m.selector) != 0;
+        emit(name + " message " + m.selector + (own ? std::string(" ") + m.args : "") + ": " + (m.doc ? m.doc : ""));
+    }
+}
+
+// What a class declares about itself: its one line, creation arguments,
+// inlets, outlets and messages. False for a class that declares nothing.
+bool describe_class(const std::string& name)
+{
+    auto d = (const lw::Decl*)lw_class_declaration(name.c_str());
+    if (!d || !d->name)
+        return false;
+    emit(name + ": " + (d->description ? d->description : ""));
+    for (int i = 0; i < d->nargs; i++)
+        emit(name + " argument " + d->args[i].name + ": " + (d->args[i].doc ? d->args[i].doc : ""));
+    for (int k = 0; k < 2; k++) {
+        const lw::IoDecl* io = k == 0 ? d->inlets : d->outlets;
+        int n = k == 0 ? d->ninlets : d->noutlets;
+        for (int i = 0; i < n; i++)
+            emit(name + (k == 0 ? " in " : " out ") + std::to_string(i) + ": " + io[i].assist +
+                 (io[i].doc ? std::string(" - ") + io[i].doc : ""));
+        const char* vary = k == 0 ? d->inletsvary : d->outletsvary;
+        if (vary)
+            emit(name + (k == 0 ? " inlets: " : " outlets: ") + vary);
+    }
+    describe_messages(name, d);
+    return true;
 }
 
 void cmd_box(Session& s, const std::vector<Token>& w)
@@ -536,8 +576,13 @@ void cmd_objects(Session&, const std::vector<Token>&)
         emit(line);
 }
 
-void cmd_help(Session&, const std::vector<Token>&)
+void cmd_help(Session& s, const std::vector<Token>& w)
 {
+    if (w.size() > 1) {
+        if (!describe_class(w[1].text))
+            mistake(s, "no class " + w[1].text + " that describes itself");
+        return;
+    }
     static const char* const lines[] = {
         "new NAME CLASS [ARG...]          make a box labelled NAME",
         "send NAME INLET MESSAGE...       send a message to an inlet (0 is the leftmost)",
@@ -553,6 +598,7 @@ void cmd_help(Session&, const std::vector<Token>&)
         "repeat N [NAME] ... end          run the lines up to end N times ($NAME: the pass, 1 to N)",
         "loadbang                         send loadbang to every box that understands it, in creation order",
         "help                             this list",
+        "help CLASS                       what a class is: its arguments, inlets, outlets and messages",
         "quit                             end the run (end of input does too)",
     };
     for (const char* l : lines)
