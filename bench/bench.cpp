@@ -2,13 +2,20 @@
 //   1. the floor: element-wise max of two 256-member atom lists, as a plain loop;
 //   2. qgreater doing the same through the host, its outlet into a sink;
 //   3. an int through a chain of 10 boxes: ns per hop;
-//   4. the scheduler: n clocks armed at random logical times, then run.
+//   4. the scheduler: n clocks armed at random logical times, then run;
+// then the scaling table of every external and the patch of many boxes
+// (scaling.cpp). --scaling-only skips the first part, --no-scaling the second;
+// --scaling-classes=a,b measures only those classes; --markdown prints the
+// table for the README.
 #include "lw.h"
 #include "lwhost.h"
+
+#include "scaling.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -218,7 +225,28 @@ public:
 
 int main(int argc, char** argv)
 {
+    bool scaling_on = true, message_path = true, markdown = false;
+    std::string only;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--no-scaling") == 0)
+            scaling_on = false;
+        else if (std::strcmp(argv[i], "--scaling-only") == 0)
+            message_path = false;
+        else if (std::strcmp(argv[i], "--markdown") == 0)
+            markdown = true;
+        else if (std::strncmp(argv[i], "--scaling-classes=", 18) == 0)
+            only = argv[i] + 18;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
+    if (!message_path) {
+        setup_host();
+        scaling::run(LW_PACKAGE_DIR, only, markdown);
+        return only.empty() ? scaling::run_patch() : 0;
+    }
     Recorder rec;
     benchmark::RunSpecifiedBenchmarks(&rec);
     auto get = [&](const char* k) { return rec.ns.count(k) ? rec.ns[k] : 0.0; };
@@ -237,5 +265,10 @@ int main(int argc, char** argv)
         std::printf("scheduler: %.1f ns per event at 1,000 clocks, %.1f at 100,000 (x%.2f for 100x the clocks; "
                     "log2 grows x%.2f)\n",
                     s1 / 1000, s2 / 100000, (s2 / 100000) / (s1 / 1000), 16.6 / 9.97);
+    if (scaling_on) {
+        scaling::run(LW_PACKAGE_DIR, only, markdown);
+        if (only.empty())
+            scaling::run_patch();
+    }
     return 0;
 }
