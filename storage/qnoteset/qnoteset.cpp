@@ -87,7 +87,7 @@ void clear(t_qnoteset* x)
 
 bool create(t_qnoteset* x, lw::Args& a)
 {
-    x->counted = a.argc > 0 ? atom_getlong(&a.argv[0]) : 0;
+    x->counted = a.argc > 0 && a.argv[0].a_type == A_LONG ? a.argv[0].a_w.w_long : 0;
     return true;
 }
 
