@@ -79,13 +79,14 @@ void in_float(t_qgroove* x, double f)
         start_at(x, lw::trunc_long(f));
 }
 
-// The next stage sounds now, enabled or not, and the clock runs on from it.
+// The next stage sounds now, enabled or not, and the clock runs on from it
+// as after any stage: the next one a period later, corrected by the change
+// of swing (the stage sounding now counts as swung by the offset it had).
 void start(t_qgroove* x)
 {
     clock_unset(x->clock);
     outlet_bang(x->outlets[x->next]);
-    x->swingoffset = 0;
-    x->grid.begin(pace::now(), x->period, 0);
+    x->grid.begin(pace::now() - x->swingoffset, x->period, 0);
     advance(x);
 }
 
