@@ -150,7 +150,7 @@ void tick(Queue<N, S>& q, t_clock* clock, Off&& off)
 // queue full again and the insertion below would overrun it, dropping every
 // pending note-off.
 template <t_atom_long N, class S, class Off>
-void insert_slot(Queue<N, S>& q, t_clock* clock, const S& slot, Off&& off)
+void insert_slot(Queue<N, S>& q, t_clock* clock, const S& slot, Off&& off, bool after_equal = false)
 {
     t_atom_long locked = lockout_set(1);
     bool ended = false;
@@ -162,7 +162,9 @@ void insert_slot(Queue<N, S>& q, t_clock* clock, const S& slot, Off&& off)
         q.head = next<N>(q.head);
     }
     t_atom_long at = q.head;
-    while (at != q.tail && q.slots[at].time < slot.time)
+    // after_equal: behind the notes that end at the same time, in the order
+    // they came (a queue that appends, kept in time order)
+    while (at != q.tail && (q.slots[at].time < slot.time || (after_equal && q.slots[at].time == slot.time)))
         at = next<N>(at);
     t_atom_long j = q.tail;
     while (j != at) {

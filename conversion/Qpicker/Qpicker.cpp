@@ -63,7 +63,7 @@ bool create(t_qpicker* x, lw::Args& a)
 void assist(t_qpicker* x, void*, long kind, long index, char* s)
 {
     if (kind == ASSIST_OUTLET)
-        lw::assist_copy(s, "Selected Data.");
+        lw::assist_copy(s, index == 0 ? "Selected Data." : "default");
     else if (index >= x->ninputs)
         lw::assist_copy(s, "Select active input");
     else

@@ -103,7 +103,7 @@ void assist(t_qoctet* x, void*, long kind, long index, char* s)
     if (kind == ASSIST_INLET)
         bits::assist_number(s, "sets bit ", x->nbits - 1 - index);
     else
-        lw::assist_copy(s, "Value with bits set. ");
+        lw::assist_copy(s, index == 0 ? "Value with bits set. " : "default");
 }
 
 // Every inlet is hot in immediate mode; otherwise only the left one.

@@ -111,9 +111,10 @@ void in_list(t_qtext* x, t_symbol*, long argc, t_atom* argv)
     for (long i = 0; i < argc && n < x->box.maxlistsize; i++) {
         if (!lw::isnum(argv[i]))
             continue;
-        t_atom_long c = atom_getlong(&argv[i]);
+        // a code whose character would be 0 is skipped too: it would end the text
+        char c = (char)(uint8_t)atom_getlong(&argv[i]);
         if (c != 0)
-            x->text[n++] = (char)(uint8_t)c;
+            x->text[n++] = c;
     }
     x->text[n] = 0;
     x->length = n;

@@ -62,7 +62,7 @@ void play(t_qoverlap* x, t_atom_long p, t_atom_long v)
             clock_unset(x->durclock);
             x->holding = false;
             noteoffs::Marked tail{x->held, 0, noteoffs::offtime(gettime(), x->overlap), false};
-            noteoffs::insert_slot(x->queue, x->offclock, tail, off(x));
+            noteoffs::insert_slot(x->queue, x->offclock, tail, off(x), true);
         } else
             end(x);
     }

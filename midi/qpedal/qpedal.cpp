@@ -51,6 +51,13 @@ void note_off(t_qpedal* x, t_atom_long p)
         silence(x, p);
 }
 
+// Negative velocities are ignored, as every setting out of its range is.
+void set_velocity(t_qpedal* x, long, const t_atom& a)
+{
+    if (atom_getlong(&a) >= 0)
+        x->velocity = atom_getlong(&a);
+}
+
 void in_int(t_qpedal* x, t_atom_long p)
 {
     if (x->velocity != 0)
@@ -148,7 +155,7 @@ LW_EXT_MAIN
 {
     lw::Class<t_qpedal> c("qpedal", "Sustain and sostenuto pedals per pitch: note-offs of pedalled pitches wait.");
     c.inlet("Pitch", "A pitch: a note-on with the stored velocity, or a note-off when it is 0.");
-    c.set_inlet("Velocity", &t_qpedal::velocity, "The velocity of the pitches that follow (0: note-offs).");
+    c.call_inlet("Velocity", set_velocity, nullptr, "The velocity of the pitches that follow (0: note-offs; negative ignored).");
     c.outlet(&t_qpedal::pitchout, "Pitch");
     c.outlet(&t_qpedal::velout, "Velocity");
     c.message("int", in_int, "A note-on of the pitch (0 to 127) with the stored velocity, or its note-off when that is 0.");

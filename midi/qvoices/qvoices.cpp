@@ -97,7 +97,12 @@ void alloff(t_qvoices* x)
     x->active = 0;
 }
 
-void set_velocity(t_qvoices* x, long, const t_atom& a) { x->velocity = atom_getlong(&a); }
+// Negative velocities are ignored, as every setting out of its range is.
+void set_velocity(t_qvoices* x, long, const t_atom& a)
+{
+    if (atom_getlong(&a) >= 0)
+        x->velocity = atom_getlong(&a);
+}
 
 void set_voices(t_qvoices* x, long, const t_atom& a)
 {
