@@ -174,8 +174,10 @@ namespace rank {
 // --- the order of qorder ----------------------------------------------------------
 
 // Names byte by byte as signed 8-bit values over at most 32 characters, a-z
-// folded to upper case unless `cs`; a name that ends first comes first. Names
-// that agree over 32 characters are equal, so that sorting them is stable.
+// folded to upper case unless `cs`; a name that ends first comes first. Of
+// two names that agree over 32 characters, one of exactly 32 comes before a
+// longer one (the longer moves back behind it); two longer ones are equal, so
+// that sorting them is stable and ends.
 inline int name_cmp(const char* p, const char* q, bool cs)
 {
     for (int k = 0; k < 32; k++) {
@@ -189,7 +191,8 @@ inline int name_cmp(const char* p, const char* q, bool cs)
         if (a != b)
             return a < b ? -1 : 1;
     }
-    return 0;
+    bool plong = p[32] != 0, qlong = q[32] != 0;
+    return plong == qlong ? 0 : plong ? 1 : -1;
 }
 
 // Numbers before symbols; two ints as ints, an int against a float as two
