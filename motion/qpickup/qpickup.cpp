@@ -123,8 +123,6 @@ void controller(t_qpickup* x, double v)
     pickup_test(x, v);
     if (x->latched)
         return;
-    // the stored list is not the value any more
-    x->stored.count = 0;
     x->current = by_mode(x, v);
     out_value(x, v);
 }
@@ -185,7 +183,6 @@ void bang(t_qpickup* x)
 void latch(t_qpickup* x, t_symbol*, long argc, t_atom* argv)
 {
     clock_unset(x->clock);
-    x->stored.count = 0;
     x->latched = 1;
     x->current = argc >= 1 && lw::isnum(argv[0]) ? by_mode(x, atom_getfloat(&argv[0])) : 0;
     outlet_int(x->state, 0);
