@@ -175,14 +175,14 @@ void in_float(t_qtally* x, double f)
     lockout_set(was);
 }
 
+// An int sets without re-basing; in float mode it is taken as a float.
 void in_int(t_qtally* x, t_atom_long n)
 {
-    if (x->floatmode) {
-        in_float(x, n);
-        return;
-    }
     long in = lw::inlet(x);
-    *int_field(x, in) = in == 1 ? step_of(n) : n;
+    if (x->floatmode)
+        *float_field(x, in) = (double)n;
+    else
+        *int_field(x, in) = in == 1 ? step_of(n) : n;
 }
 
 // The members for end, start, increment and count, by how many there are.
