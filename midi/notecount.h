@@ -77,4 +77,24 @@ void run(long steps, uint32_t seed, Act act, End end)
 
 inline t_atom num(long v) { return lwtest::num((double)v); }
 
+// The box whose notes are counted, when it sends a velocity (outlet 1) and
+// then the pitch (outlet 0), a velocity of 0 ending the pitch.
+inline t_object* g_box = nullptr;
+inline long g_velocity = -1;
+
+inline void record_notes(t_object* owner, long outlet, t_symbol*, long, const t_atom* argv)
+{
+    if (owner != g_box)
+        return;
+    long v = argv[0].a_w.w_long;
+    if (outlet == 1) {
+        g_velocity = v;
+        return;
+    }
+    if (g_velocity > 0)
+        g_counts.on(v);
+    else
+        g_counts.off(v);
+}
+
 } // namespace notecount

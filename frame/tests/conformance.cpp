@@ -261,11 +261,11 @@ struct Sender {
     // too few, too many or of another type.
     std::vector<t_atom> args_for(const lw::MessageDecl& m)
     {
-        std::string spec = m.args ? m.args : "";
-        if (spec == "list")
+        std::string words = m.args ? m.args : "";
+        if (words == "list")
             return list(pick(4) == 0 ? past() : pick(9));
         std::vector<t_atom> v;
-        std::istringstream in(spec);
+        std::istringstream in(words);
         std::string w;
         while (in >> w) {
             if (pick(10) == 0)

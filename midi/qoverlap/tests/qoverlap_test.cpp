@@ -5,29 +5,12 @@
 namespace {
 
 using notecount::g_counts;
+using notecount::g_box;
 using notecount::num;
-
-t_object* g_box;
-long g_velocity = -1;
-
-void record(t_object* owner, long outlet, t_symbol*, long, const t_atom* argv)
-{
-    if (owner != g_box)
-        return;
-    long v = argv[0].a_w.w_long;
-    if (outlet == 1) {
-        g_velocity = v;
-        return;
-    }
-    if (g_velocity > 0)
-        g_counts.on(v);
-    else
-        g_counts.off(v);
-}
 
 TEST(Qoverlap, EveryNoteEndsOnce)
 {
-    lwtest::observe(record);
+    lwtest::observe(notecount::record_notes);
     g_box = lwtest::make("qoverlap", {num(64), num(500), num(40)});
     ASSERT_NE(g_box, nullptr);
     notecount::run(
